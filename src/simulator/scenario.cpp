@@ -1,0 +1,140 @@
+#include "scenario.h"
+
+#include <charconv>
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+namespace tralvex::sim {
+
+namespace {
+
+double number(const std::string& section, const std::string& key, const std::string& text) {
+    double v = 0.0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    if (ec != std::errc() || end != text.data() + text.size())
+        throw ScenarioError("Сценарий, раздел [" + section + "]: неверное число в ключе " + key + ": «" + text +
+                            "».");
+    return v;
+}
+
+CalibrationValues table(const std::string& section, const std::string& key, const std::string& text) {
+    std::vector<double> values;
+    std::stringstream in(text);
+    std::string item;
+    while (std::getline(in, item, ','))
+        values.push_back(number(section, key, item.substr(item.find_first_not_of(' ') == std::string::npos
+                                                              ? 0
+                                                              : item.find_first_not_of(' '))));
+    if (values.size() != 8)
+        throw ScenarioError("Сценарий, раздел [" + section + "]: ключ " + key +
+                            " должен содержать восемь чисел через запятую.");
+    CalibrationValues t{};
+    for (std::size_t i = 0; i < 8; ++i)
+        t[i] = values[i];
+    return t;
+}
+
+void applyChannel(const std::string& name, const IniSection& s, AnalogSource& src) {
+    for (const auto& [key, value] : s) {
+        if (key == "waveform") {
+            if (!parseWaveform(value, src.waveform))
+                throw ScenarioError("Сценарий, раздел [" + name + "]: неизвестная форма сигнала «" + value +
+                                    "» (dc, sine, square, triangle, noise).");
+        } else if (key == "frequency")
+            src.frequency = number(name, key, value);
+        else if (key == "amplitude")
+            src.amplitude = number(name, key, value);
+        else if (key == "offset")
+            src.offset = number(name, key, value);
+        else if (key == "phase")
+            src.phase = number(name, key, value);
+        else if (key == "duty")
+            src.duty = number(name, key, value);
+        else if (key == "noise")
+            src.noise = number(name, key, value);
+        else
+            throw ScenarioError("Сценарий, раздел [" + name + "]: неизвестный ключ " + key + ".");
+    }
+}
+
+void applyInstrument(const IniSection& s, Scenario& sc) {
+    const std::string name = "instrument";
+    for (const auto& [key, value] : s) {
+        if (key == "firmware") {
+            if (value != "measuring" && value != "loader")
+                throw ScenarioError("Сценарий, раздел [instrument]: firmware = measuring или loader.");
+            sc.startInLoader = value == "loader";
+        } else if (key == "calibration") {
+            bool storedFollows = sc.storedCalibration == sc.trueConversion;
+            sc.trueConversion = table(name, key, value);
+            if (storedFollows)
+                sc.storedCalibration = sc.trueConversion;
+        } else if (key == "stored_calibration") {
+            if (value == "none")
+                sc.storedCalibration.reset();
+            else if (value == "same")
+                sc.storedCalibration = sc.trueConversion;
+            else
+                sc.storedCalibration = table(name, key, value);
+        } else if (key == "usb_timing")
+            sc.usbTiming = number(name, key, value) != 0.0;
+        else if (key == "clock") {
+            if (value == "real")
+                sc.clock = ClockMode::Real;
+            else if (value == "instant")
+                sc.clock = ClockMode::Instant;
+            else if (value == "accelerated")
+                sc.clock = ClockMode::Accelerated;
+            else
+                throw ScenarioError("Сценарий, раздел [instrument]: clock = real, instant или accelerated.");
+        } else if (key == "clock_factor") {
+            sc.clockFactor = number(name, key, value);
+            if (!(sc.clockFactor > 0.0))
+                throw ScenarioError("Сценарий, раздел [instrument]: clock_factor должен быть больше нуля.");
+        } else
+            throw ScenarioError("Сценарий, раздел [instrument]: неизвестный ключ " + key + ".");
+    }
+}
+
+} // namespace
+
+Scenario Scenario::builtIn() {
+    Scenario sc;
+    sc.channelA = {Waveform::Sine, 1000.0, 1.5, 0.0, 0.0, 0.5, 0.01};
+    sc.channelB = {Waveform::Square, 500.0, 1.0, 0.2, 0.0, 0.3, 0.005};
+    // A real unit deviates a little from the built-in table; its stored table says by how much.
+    sc.trueConversion = {22.91, 0.000716, 2.512, 7.47e-05, 22.86, 0.000713, 2.501, 7.45e-05};
+    sc.storedCalibration = sc.trueConversion;
+    sc.logic = LogicScenario::builtIn();
+    return sc;
+}
+
+Scenario parseScenario(const std::string& iniText) {
+    Scenario sc = Scenario::builtIn();
+    IniText ini = parseIniText(iniText);
+    for (const auto& [section, keys] : ini) {
+        if (section == "instrument")
+            applyInstrument(keys, sc);
+        else if (section == "channelA")
+            applyChannel(section, keys, sc.channelA);
+        else if (section == "channelB")
+            applyChannel(section, keys, sc.channelB);
+        else if (section == "logic")
+            sc.logic = parseLogicScenario(keys);
+        else if (!(section.empty() && keys.empty()))
+            throw ScenarioError("Сценарий: неизвестный раздел [" + section + "].");
+    }
+    return sc;
+}
+
+Scenario loadScenario(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        throw ScenarioError("Не удалось открыть файл сценария " + path + ".");
+    std::stringstream text;
+    text << in.rdbuf();
+    return parseScenario(text.str());
+}
+
+} // namespace tralvex::sim

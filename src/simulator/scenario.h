@@ -1,0 +1,44 @@
+#pragma once
+// What the simulated instrument is connected to and how it behaves: analogue sources, its own
+// conversion and stored calibration table, firmware state, logic sources, timing options.
+// Read from an INI file (format in this folder's README) or built in.
+
+#include "logic_engine.h"
+#include "signal_source.h"
+#include "usb_cmd.h"
+
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+namespace tralvex::sim {
+
+// A scenario file that cannot be used; the text is for the user (Russian).
+class ScenarioError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+enum class ClockMode { Real, Instant, Accelerated };
+
+struct Scenario {
+    AnalogSource channelA;
+    AnalogSource channelB;
+    // The instrument's true conversion per channel and divider: volts = Uo - K * raw.
+    CalibrationValues trueConversion = kBuiltInCalibration;
+    // The table the instrument answers to cmdReadCalibration; none = it answers 0xFF.
+    std::optional<CalibrationValues> storedCalibration;
+    bool startInLoader = false;
+    bool usbTiming = false; // full-speed interrupt pace: 64 bytes per millisecond
+    ClockMode clock = ClockMode::Real;
+    double clockFactor = 1.0;
+    LogicScenario logic;
+
+    // Interesting signals on every channel; the instrument holds its own calibration.
+    static Scenario builtIn();
+};
+
+Scenario parseScenario(const std::string& iniText);
+Scenario loadScenario(const std::string& path); // ScenarioError when unreadable or wrong
+
+} // namespace tralvex::sim
