@@ -1,0 +1,187 @@
+#include "session_fixture.h"
+#include "user_error.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace tralvex {
+namespace {
+
+using testing::SimulatedSession;
+using namespace std::chrono_literals;
+
+AnalogCaptureSettings fastBothChannels() { return {true, true, false, false, 100'000.0}; }
+
+// Command codes (and block numbers of block requests) as the instrument received them.
+std::vector<std::pair<int, int>> receivedCommands(const sim::Instrument& inst) {
+    std::vector<std::pair<int, int>> out;
+    for (const auto& c : inst.commandLog())
+        out.emplace_back(c[0], c[0] == cmdReadBlock ? c[1] : -1);
+    return out;
+}
+
+TEST(UsbSession, StartDeviceTakesTheStoredTableOrKeepsTheOneInUse) {
+    struct Case {
+        const char* name;
+        bool stored;
+        int shortCalibration;
+        bool expectStored;
+    };
+    const Case cases[] = {{"stored table", true, -1, true},
+                          {"no table (0xFF)", false, -1, false},
+                          {"short reply", true, 10, false}};
+    for (const Case& c : cases) {
+        sim::Scenario sc = sim::Scenario::builtIn();
+        if (!c.stored)
+            sc.storedCalibration.reset();
+        SimulatedSession s(sc);
+        sim::InstrumentFaults faults;
+        faults.shortCalibration = c.shortCalibration;
+        s.instrument.setFaults(faults);
+        CalibrationValues table = kBuiltInCalibration;
+        s.session.StartDevice(table, false);
+        EXPECT_EQ(table, c.expectStored ? sc.trueConversion : kBuiltInCalibration) << c.name;
+        // The reset that precedes the handshake sets the instrument's ADC width.
+        EXPECT_FALSE(s.instrument.adc8Bit()) << c.name;
+    }
+}
+
+TEST(UsbSession, StartDeviceRefusesAnInstrumentInItsUpdateLoader) {
+    sim::Scenario sc = sim::Scenario::builtIn();
+    sc.startInLoader = true;
+    SimulatedSession s(sc);
+    CalibrationValues table = kBuiltInCalibration;
+    try {
+        s.session.StartDevice(table, true);
+        FAIL() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_STREQ(e.what(), kLoaderRunningText);
+    }
+    EXPECT_EQ(table, kBuiltInCalibration);
+    for (const auto& [code, block] : receivedCommands(s.instrument))
+        EXPECT_NE(code, cmdReadCalibration); // the calibration is not read from a loader
+}
+
+TEST(UsbSession, NoInstrumentFailsAfterAboutOneSecond) {
+    SimulatedSession s(sim::Scenario::builtIn(), /*pluggedIn=*/false);
+    CalibrationValues table = kBuiltInCalibration;
+    auto start = std::chrono::steady_clock::now();
+    try {
+        s.session.StartDevice(table, false);
+        FAIL() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_STREQ(e.what(), kOpenFailedText);
+    }
+    auto waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, 900ms);
+    EXPECT_LT(waited, 3s);
+    // Transfers fail quietly afterwards.
+    std::uint8_t b = 0;
+    EXPECT_EQ(s.session.UsbWrite(CodeOnlyFrame(cmdStatus)), 0u);
+    EXPECT_EQ(s.session.UsbRead(&b, 1), 0u);
+}
+
+TEST(UsbSession, SilentStatusReadCountsAsNoInstrument) {
+    SimulatedSession s;
+    sim::InstrumentFaults faults;
+    faults.ignoreStatus = true;
+    s.instrument.setFaults(faults);
+    CalibrationValues table = kBuiltInCalibration;
+    EXPECT_THROW(s.session.StartDevice(table, false), UserError);
+}
+
+TEST(UsbSession, ReadFrameWaitsForTheCaptureAndRestartsAfterAShortBlock) {
+    SimulatedSession s;
+    ASSERT_TRUE(s.session.UsbOpen());
+    Frame raw{};
+    // 1024 conversions at 200 000 per second: complete after 5.12 ms of instrument time.
+    s.session.UsbWrite(AnalogCaptureFrame(fastBothChannels(), std::nullopt));
+    auto before = s.clock.now();
+    EXPECT_FALSE(s.session.ReadFrame(raw)); // not complete yet: the first block times out
+    EXPECT_GE(s.clock.now() - before, 50ms);
+
+    sim::InstrumentFaults faults;
+    faults.shortBlock = 3;
+    s.instrument.setFaults(faults);
+    s.instrument.clearCommandLog();
+    EXPECT_FALSE(s.session.ReadFrame(raw));
+    EXPECT_TRUE(s.session.ReadFrame(raw));
+    auto blocks = receivedCommands(s.instrument);
+    std::vector<std::pair<int, int>> expected;
+    for (int b : {0, 1, 2, 3, 0, 1, 2, 3, 4, 5, 6, 7})
+        expected.emplace_back(cmdReadBlock, b);
+    EXPECT_EQ(blocks, expected);
+}
+
+TEST(UsbSession, ResetSendsTheAdcWidth) {
+    SimulatedSession s;
+    ASSERT_TRUE(s.session.UsbOpen());
+    s.session.UsbReset(true);
+    EXPECT_TRUE(s.instrument.adc8Bit());
+    s.session.UsbReset(false);
+    EXPECT_FALSE(s.instrument.adc8Bit());
+}
+
+TEST(UsbSession, SecondInstrumentIsRefused) {
+    SimulatedSession s;
+    ASSERT_TRUE(s.session.UsbOpen());
+    DeviceHandle first = s.session.deviceHandle();
+    DeviceHandle second = s.backend.plugSecondInstrument();
+    s.backend.waitForEvents();
+    EXPECT_NE(second, first);
+    EXPECT_EQ(s.session.deviceHandle(), first);
+    std::uint8_t status = 0;
+    s.session.UsbWrite(CodeOnlyFrame(cmdStatus));
+    EXPECT_EQ(s.session.UsbRead(&status, 1), 1u);
+    EXPECT_EQ(status, kStatusMeasuring);
+}
+
+TEST(UsbSession, TransfersResumeAfterUnplugAndReplug) {
+    SimulatedSession s;
+    ASSERT_TRUE(s.session.UsbOpen());
+    DeviceHandle first = s.session.deviceHandle();
+    s.backend.unplug();
+    s.backend.waitForEvents();
+    EXPECT_EQ(s.session.deviceHandle(), 0u);
+    EXPECT_EQ(s.session.UsbWrite(CodeOnlyFrame(cmdStatus)), 0u);
+
+    s.backend.plug();
+    s.backend.waitForEvents();
+    EXPECT_NE(s.session.deviceHandle(), 0u);
+    EXPECT_NE(s.session.deviceHandle(), first);
+    Frame raw{};
+    s.session.UsbWrite(AnalogCaptureFrame(fastBothChannels(), std::nullopt));
+    s.clock.advance(10ms);
+    EXPECT_TRUE(s.session.ReadFrame(raw));
+}
+
+// A worker polls frames while the window thread resets and re-sends the capture, as a stop
+// or a trigger restart does. Run under ThreadSanitizer in the thread-sanitizer build.
+TEST(UsbSession, ConcurrentResetAndFramePolling) {
+    SimulatedSession s;
+    ASSERT_TRUE(s.session.UsbOpen());
+    std::atomic<bool> stop{false};
+    std::atomic<int> frames{0};
+    std::thread worker([&] {
+        Frame raw{};
+        while (!stop.load())
+            if (s.session.ReadFrame(raw))
+                frames.fetch_add(1);
+    });
+    for (int i = 0; i < 200; ++i) {
+        s.session.UsbReset(i % 2 == 0);
+        s.session.UsbWrite(AnalogCaptureFrame(fastBothChannels(), std::nullopt));
+        std::this_thread::sleep_for(200us);
+    }
+    while (frames.load() == 0)
+        std::this_thread::sleep_for(1ms);
+    stop.store(true);
+    worker.join();
+    EXPECT_GT(frames.load(), 0);
+}
+
+} // namespace
+} // namespace tralvex
