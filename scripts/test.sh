@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs
-# every test; then builds with ThreadSanitizer and runs the tests named "Concurrent*", which
+# every test (last, so its summary closes the output). Before that it builds the benchmarks and,
+# with ThreadSanitizer, runs the tests named "Concurrent*", which
 # drive the device session from several threads.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -12,14 +13,14 @@ export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
 
-cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRALVEX_SANITIZE=address -DTRALVEX_BENCH=OFF >/dev/null
-cmake --build build/test -j "$jobs"
-ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600
+# The benchmarks are not run here, but they must keep building.
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRALVEX_TESTS=OFF >/dev/null
+cmake --build build/release -j "$jobs"
 
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRALVEX_SANITIZE=thread -DTRALVEX_BENCH=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target device_tests
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build/tsan -R 'Concurrent' --output-on-failure --timeout 600
 
-# The benchmarks are not run here, but they must keep building.
-cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRALVEX_TESTS=OFF >/dev/null
-cmake --build build/release -j "$jobs"
+cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRALVEX_SANITIZE=address -DTRALVEX_BENCH=OFF >/dev/null
+cmake --build build/test -j "$jobs"
+ctest --test-dir build/test --output-on-failure -j "$jobs" --timeout 600

@@ -69,8 +69,9 @@ TEST(UsbCmd, LogicPeriodCodes) {
         auto [high, low] = LogicPeriodCode(c.periodUs, c.regim);
         EXPECT_EQ(high, c.high) << c.periodUs << " us, mode " << int(c.regim);
         EXPECT_EQ(low, c.low) << c.periodUs << " us, mode " << int(c.regim);
-        if (c.periodUs >= 1)
+        if (c.periodUs >= 1) {
             EXPECT_DOUBLE_EQ(LogicPeriodFromCode(high, low, c.regim), c.periodUs);
+        }
     }
     EXPECT_DOUBLE_EQ(LogicPeriodFromCode(0, 0, 1), 0.375);
 }
