@@ -1,0 +1,62 @@
+#include "atomic_write.h"
+
+#include "user_error.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <fstream>
+#include <sys/stat.h>
+#include <sstream>
+#include <unistd.h>
+
+namespace tralvex {
+
+namespace {
+[[noreturn]] void cannotWrite(const std::filesystem::path& target) {
+    throw UserError("Не удалось записать файл " + target.string() + ".");
+}
+} // namespace
+
+void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+    std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
+    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
+    int fd = mkstemp(pattern.data());
+    if (fd < 0)
+        cannotWrite(target);
+    bool ok = true;
+    const char* p = bytes.data();
+    std::size_t left = bytes.size();
+    while (ok && left > 0) {
+        ssize_t n = ::write(fd, p, left);
+        if (n < 0 && errno == EINTR)
+            continue;
+        ok = n > 0;
+        if (ok) {
+            p += n;
+            left -= static_cast<std::size_t>(n);
+        }
+    }
+    // New files get the usual permissions (mkstemp creates them 0600).
+    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
+    ok = (::close(fd) == 0) && ok;
+    if (ok)
+        ok = std::rename(pattern.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        std::remove(pattern.c_str());
+        cannotWrite(target);
+    }
+}
+
+std::string ReadWholeFile(const std::filesystem::path& source) {
+    std::ifstream in(source, std::ios::binary);
+    if (!in)
+        throw UserError("Не удалось открыть файл " + source.string() + ".");
+    std::ostringstream text;
+    text << in.rdbuf();
+    if (in.bad())
+        throw UserError("Не удалось прочитать файл " + source.string() + ".");
+    return text.str();
+}
+
+} // namespace tralvex

@@ -1,0 +1,142 @@
+#include "ini_file.h"
+
+#include "atomic_write.h"
+
+#include <algorithm>
+#include <charconv>
+#include <sstream>
+
+namespace tralvex {
+
+namespace {
+std::string trim(const std::string& s) {
+    auto b = s.find_first_not_of(" \t\r\n");
+    if (b == std::string::npos)
+        return {};
+    return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
+}
+
+bool sameName(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+} // namespace
+
+IniFile IniFile::parse(const std::string& text) {
+    IniFile ini;
+    std::string section;
+    std::istringstream in(text);
+    std::string raw;
+    bool first = true;
+    while (std::getline(in, raw)) {
+        if (!raw.empty() && raw.back() == '\r')
+            raw.pop_back();
+        if (first && raw.rfind("\xEF\xBB\xBF", 0) == 0) // a byte-order mark from another editor
+            raw.erase(0, 3);
+        first = false;
+        Line line{raw, section, {}, {}};
+        std::string t = trim(raw);
+        if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
+            section = trim(t.substr(1, t.size() - 2));
+            line.section = section;
+        } else if (!t.empty() && t[0] != ';' && t[0] != '#') {
+            auto eq = t.find('=');
+            if (eq != std::string::npos && eq > 0) {
+                line.key = trim(t.substr(0, eq));
+                line.value = trim(t.substr(eq + 1));
+            }
+        }
+        ini.lines_.push_back(std::move(line));
+    }
+    return ini;
+}
+
+IniFile IniFile::load(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return {};
+    return parse(ReadWholeFile(path));
+}
+
+std::optional<std::string> IniFile::value(const std::string& section, const std::string& key) const {
+    for (const Line& l : lines_)
+        if (!l.key.empty() && sameName(l.section, section) && sameName(l.key, key))
+            return l.value;
+    return std::nullopt;
+}
+
+std::string IniFile::readString(const std::string& section, const std::string& key,
+                                const std::string& fallback) const {
+    return value(section, key).value_or(fallback);
+}
+
+long long IniFile::readInteger(const std::string& section, const std::string& key, long long fallback) const {
+    auto v = value(section, key);
+    if (!v || v->empty())
+        return fallback;
+    long long n = 0;
+    auto [end, ec] = std::from_chars(v->data(), v->data() + v->size(), n);
+    return (ec == std::errc() && end == v->data() + v->size()) ? n : fallback;
+}
+
+bool IniFile::readBool(const std::string& section, const std::string& key, bool fallback) const {
+    return readInteger(section, key, fallback ? 1 : 0) != 0;
+}
+
+bool IniFile::hasSection(const std::string& section) const {
+    for (const Line& l : lines_) {
+        std::string t = trim(l.raw);
+        if (t.size() >= 2 && t.front() == '[' && sameName(l.section, section))
+            return true;
+    }
+    return false;
+}
+
+void IniFile::write(const std::string& section, const std::string& key, const std::string& value) {
+    std::ptrdiff_t lastOfSection = -1;
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        Line& l = lines_[i];
+        if (!sameName(l.section, section))
+            continue;
+        std::string t = trim(l.raw);
+        bool header = t.size() >= 2 && t.front() == '[';
+        if (header || !t.empty())
+            lastOfSection = static_cast<std::ptrdiff_t>(i);
+        if (!l.key.empty() && sameName(l.key, key)) {
+            l.value = value;
+            l.raw = l.key + "=" + value;
+            return;
+        }
+    }
+    Line line{key + "=" + value, section, key, value};
+    if (lastOfSection < 0) {
+        if (!lines_.empty() && !trim(lines_.back().raw).empty())
+            lines_.push_back({"", lines_.back().section, {}, {}});
+        lines_.push_back({"[" + section + "]", section, {}, {}});
+        lines_.push_back(std::move(line));
+    } else {
+        lines_.insert(lines_.begin() + lastOfSection + 1, std::move(line));
+    }
+}
+
+void IniFile::writeInteger(const std::string& section, const std::string& key, long long value) {
+    write(section, key, std::to_string(value));
+}
+
+void IniFile::writeBool(const std::string& section, const std::string& key, bool value) {
+    write(section, key, value ? "1" : "0");
+}
+
+std::string IniFile::text() const {
+    std::string out;
+    for (const Line& l : lines_) {
+        out += l.raw;
+        out += '\n';
+    }
+    return out;
+}
+
+void IniFile::save(const std::filesystem::path& path) const { WriteFileAtomically(path, text()); }
+
+} // namespace tralvex
