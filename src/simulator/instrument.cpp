@@ -66,6 +66,7 @@ void Instrument::reset() {
     analog_.reset();
     logic_.reset();
     recorder_.reset();
+    logicEngine_.cancelCapture(seconds(clock_.now()));
     updateExpected_ = updateReceived_ = 0;
 }
 

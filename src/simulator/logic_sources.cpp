@@ -2,6 +2,7 @@
 
 #include "scenario.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <sstream>
@@ -14,7 +15,9 @@ namespace {
 constexpr double kMaxFrequency = 1e9;
 
 // Never earlier than just after t, so a caller always moves on.
-double after(double t, double candidate) { return candidate > t ? candidate : std::nextafter(t, kNever); }
+double after(double t, double candidate) {
+    return candidate > t ? candidate : std::nextafter(t, kNever);
+}
 
 std::vector<std::string> words(const std::string& text) {
     std::vector<std::string> out;
@@ -65,7 +68,9 @@ std::uint8_t CounterSource::levelsAt(double t) const {
     return static_cast<std::uint8_t>(static_cast<long long>(std::floor(rate_ * t)) & 0xFF);
 }
 
-double CounterSource::nextChangeAfter(double t) const { return after(t, (std::floor(rate_ * t) + 1.0) / rate_); }
+double CounterSource::nextChangeAfter(double t) const {
+    return after(t, (std::floor(rate_ * t) + 1.0) / rate_);
+}
 
 void LogicBus::add(LogicSourcePtr source) {
     std::uint8_t mask = source->channels();
@@ -78,17 +83,19 @@ void LogicBus::add(LogicSourcePtr source) {
     driven_ = static_cast<std::uint8_t>(driven_ | mask);
 }
 
-std::uint8_t LogicBus::levelsAt(double t) const {
+std::uint8_t LogicBus::levelsAt(double t, std::uint8_t channels) const {
     std::uint8_t v = 0;
     for (const Part& p : parts_)
-        v = static_cast<std::uint8_t>(v | (p.source->levelsAt(t) & p.mask));
+        if ((p.mask & channels) != 0)
+            v = static_cast<std::uint8_t>(v | (p.source->levelsAt(t) & p.mask));
     return v;
 }
 
-double LogicBus::nextChangeAfter(double t) const {
+double LogicBus::nextChangeAfter(double t, std::uint8_t channels) const {
     double next = kNever;
     for (const Part& p : parts_)
-        next = std::min(next, p.source->nextChangeAfter(t));
+        if ((p.mask & channels) != 0)
+            next = std::min(next, p.source->nextChangeAfter(t));
     return next;
 }
 
