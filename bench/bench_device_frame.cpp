@@ -13,8 +13,7 @@ namespace {
 
 using namespace tralvex;
 
-template <class ClockType>
-void readFrames(benchmark::State& state, ClockType& clock, bool usbTiming) {
+template <class ClockType> void readFrames(benchmark::State& state, ClockType& clock, bool usbTiming) {
     sim::Scenario sc = sim::Scenario::builtIn();
     sc.usbTiming = usbTiming;
     sim::Instrument instrument(clock, sc);

@@ -8,14 +8,15 @@ const char* const kOpenFailedText =
     "Не удалось проинициализировать устройство.\r\n\r\nВозможные причины:\r\n"
     "Устройство не было подключено до запуска программы или\r\nустройство занято другой программой.";
 
-const char* const kLoaderRunningText =
-    "Устройство находится в режиме обновления.\r\n\r\nВозможные причины:\r\n"
-    "Последнее обновление не было корректно завершено.\r\n"
-    "Перейдите в окно обновления и еще раз выполните прошивку.";
+const char* const kLoaderRunningText = "Устройство находится в режиме обновления.\r\n\r\nВозможные причины:\r\n"
+                                       "Последнее обновление не было корректно завершено.\r\n"
+                                       "Перейдите в окно обновления и еще раз выполните прошивку.";
 
 UsbSession::UsbSession(UsbBackend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
 
-UsbSession::~UsbSession() { UsbClose(); }
+UsbSession::~UsbSession() {
+    UsbClose();
+}
 
 bool UsbSession::UsbOpen() {
     UsbClose();

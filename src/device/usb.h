@@ -24,8 +24,8 @@ extern const char* const kLoaderRunningText;
 
 class UsbSession {
 public:
-    static constexpr unsigned WriteTimeout = 50;        // ms, every write
-    static constexpr unsigned DefaultReadTimeout = 50;  // ms, every read unless the recorder streams
+    static constexpr unsigned WriteTimeout = 50;       // ms, every write
+    static constexpr unsigned DefaultReadTimeout = 50; // ms, every read unless the recorder streams
     static constexpr unsigned RecorderReadTimeout = 1000;
     static constexpr auto AttachWait = std::chrono::seconds(1);
 

@@ -145,9 +145,13 @@ CommandBytes UpdateBlockHeader(std::uint8_t block, std::uint16_t length) {
     return {cmdUpdateBlock, block, static_cast<std::uint8_t>(length >> 8), static_cast<std::uint8_t>(length & 0xFF)};
 }
 
-CommandBytes ReadBlockFrame(std::uint8_t block) { return {cmdReadBlock, block}; }
+CommandBytes ReadBlockFrame(std::uint8_t block) {
+    return {cmdReadBlock, block};
+}
 
-CommandBytes CodeOnlyFrame(std::uint8_t code) { return {code}; }
+CommandBytes CodeOnlyFrame(std::uint8_t code) {
+    return {code};
+}
 
 void EncodeCalibration(const CalibrationValues& table, std::uint8_t* out64) {
     for (std::size_t i = 0; i < table.size(); ++i) {

@@ -33,8 +33,8 @@ enum : std::uint8_t {
 constexpr std::uint8_t kStatusMeasuring = 0xAA;
 constexpr std::uint8_t kStatusLoader = 0x55;
 
-constexpr std::size_t kFrameSize = 1024;      // one data frame
-constexpr std::size_t kBlockSize = 128;       // one cmdReadBlock reply
+constexpr std::size_t kFrameSize = 1024; // one data frame
+constexpr std::size_t kBlockSize = 128;  // one cmdReadBlock reply
 constexpr std::size_t kBlocksPerFrame = 8;
 constexpr std::size_t kCalibrationBytes = 64; // eight little-endian doubles
 constexpr std::size_t kUpdateBlockSize = 512;
@@ -48,7 +48,9 @@ using CalibrationValues = std::array<double, 8>;
 extern const CalibrationValues kBuiltInCalibration;
 
 // Index of Uo in CalibrationValues for a channel and divider; K follows it.
-constexpr int CalibrationIndex(bool channelA, bool rangeX10) { return (channelA ? 0 : 4) + (rangeX10 ? 2 : 0); }
+constexpr int CalibrationIndex(bool channelA, bool rangeX10) {
+    return (channelA ? 0 : 4) + (rangeX10 ? 2 : 0);
+}
 
 // The value with its two low bytes exchanged: a 16-bit field stored little-endian in the
 // command buffer becomes big-endian on the wire. The third byte becomes 0, the fourth is kept.

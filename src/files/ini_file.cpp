@@ -66,8 +66,7 @@ std::optional<std::string> IniFile::value(const std::string& section, const std:
     return std::nullopt;
 }
 
-std::string IniFile::readString(const std::string& section, const std::string& key,
-                                const std::string& fallback) const {
+std::string IniFile::readString(const std::string& section, const std::string& key, const std::string& fallback) const {
     return value(section, key).value_or(fallback);
 }
 
@@ -137,6 +136,8 @@ std::string IniFile::text() const {
     return out;
 }
 
-void IniFile::save(const std::filesystem::path& path) const { WriteFileAtomically(path, text()); }
+void IniFile::save(const std::filesystem::path& path) const {
+    WriteFileAtomically(path, text());
+}
 
 } // namespace tralvex

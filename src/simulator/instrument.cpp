@@ -9,10 +9,16 @@ namespace {
 constexpr Nanos kRecorderSamplePeriod = std::chrono::milliseconds(10);
 constexpr std::size_t kMaxImage = 16384 + kUpdateBlockSize;
 
-Nanos toNanos(double seconds) { return Nanos(static_cast<long long>(std::llround(seconds * 1e9))); }
+Nanos toNanos(double seconds) {
+    return Nanos(static_cast<long long>(std::llround(seconds * 1e9)));
+}
 
-bool gainIsA(std::uint8_t code) { return (code & 1) != 0; }
-bool gainIsX10(std::uint8_t code) { return (code & 2) == 0; }
+bool gainIsA(std::uint8_t code) {
+    return (code & 1) != 0;
+}
+bool gainIsX10(std::uint8_t code) {
+    return (code & 2) == 0;
+}
 } // namespace
 
 Instrument::Instrument(Clock& clock, Scenario scenario)
@@ -201,8 +207,7 @@ void Instrument::handleLoader(const std::uint8_t* data, std::size_t n) {
     }
 }
 
-std::uint16_t Instrument::sampleRaw(bool channelA, bool rangeX10, bool adc8Bit, double t,
-                                    std::uint64_t index) const {
+std::uint16_t Instrument::sampleRaw(bool channelA, bool rangeX10, bool adc8Bit, double t, std::uint64_t index) const {
     const AnalogSource& src = channelA ? scenario_.channelA : scenario_.channelB;
     int at = CalibrationIndex(channelA, rangeX10);
     double uo = scenario_.trueConversion[at];

@@ -19,9 +19,9 @@ namespace tralvex::sim {
 
 // Faults a test can script.
 struct InstrumentFaults {
-    int stallBlock = -1;     // this block number of a capture is never answered
-    int shortBlock = -1;     // this block number is answered once with 100 bytes only
-    int failAckBlock = -1;   // this update block is acknowledged with 0
+    int stallBlock = -1;       // this block number of a capture is never answered
+    int shortBlock = -1;       // this block number is answered once with 100 bytes only
+    int failAckBlock = -1;     // this update block is acknowledged with 0
     bool ignoreStatus = false; // no reply to cmdStatus
     int shortCalibration = -1; // when >= 0: the calibration reply has this many bytes
 };

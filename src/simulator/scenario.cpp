@@ -13,8 +13,7 @@ double number(const std::string& section, const std::string& key, const std::str
     double v = 0.0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
     if (ec != std::errc() || end != text.data() + text.size())
-        throw ScenarioError("Сценарий, раздел [" + section + "]: неверное число в ключе " + key + ": «" + text +
-                            "».");
+        throw ScenarioError("Сценарий, раздел [" + section + "]: неверное число в ключе " + key + ": «" + text + "».");
     return v;
 }
 
@@ -23,9 +22,9 @@ CalibrationValues table(const std::string& section, const std::string& key, cons
     std::stringstream in(text);
     std::string item;
     while (std::getline(in, item, ','))
-        values.push_back(number(section, key, item.substr(item.find_first_not_of(' ') == std::string::npos
-                                                              ? 0
-                                                              : item.find_first_not_of(' '))));
+        values.push_back(
+            number(section, key,
+                   item.substr(item.find_first_not_of(' ') == std::string::npos ? 0 : item.find_first_not_of(' '))));
     if (values.size() != 8)
         throw ScenarioError("Сценарий, раздел [" + section + "]: ключ " + key +
                             " должен содержать восемь чисел через запятую.");
@@ -53,6 +52,10 @@ void applyChannel(const std::string& name, const IniSection& s, AnalogSource& sr
             src.duty = number(name, key, value);
         else if (key == "noise")
             src.noise = number(name, key, value);
+        else if (key == "slow_amplitude")
+            src.slowAmplitude = number(name, key, value);
+        else if (key == "slow_frequency")
+            src.slowFrequency = number(name, key, value);
         else
             throw ScenarioError("Сценарий, раздел [" + name + "]: неизвестный ключ " + key + ".");
     }
@@ -101,8 +104,8 @@ void applyInstrument(const IniSection& s, Scenario& sc) {
 
 Scenario Scenario::builtIn() {
     Scenario sc;
-    sc.channelA = {Waveform::Sine, 1000.0, 1.5, 0.0, 0.0, 0.5, 0.01};
-    sc.channelB = {Waveform::Square, 500.0, 1.0, 0.2, 0.0, 0.3, 0.005};
+    sc.channelA = {Waveform::Sine, 1000.0, 1.5, 0.0, 0.0, 0.5, 0.01, 0.8, 0.05};
+    sc.channelB = {Waveform::Square, 500.0, 1.0, 0.2, 0.0, 0.3, 0.005, 0.4, 0.02};
     // A real unit deviates a little from the built-in table; its stored table says by how much.
     sc.trueConversion = {22.91, 0.000716, 2.512, 7.47e-05, 22.86, 0.000713, 2.501, 7.45e-05};
     sc.storedCalibration = sc.trueConversion;

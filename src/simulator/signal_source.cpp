@@ -38,6 +38,8 @@ double AnalogSource::valueAt(double t, std::uint64_t sampleIndex) const {
         break;
     }
     double v = offset + amplitude * shape;
+    if (slowAmplitude != 0.0)
+        v += slowAmplitude * std::sin(2.0 * std::numbers::pi * slowFrequency * t);
     if (noise > 0.0)
         v += noise * hashNoise(sampleIndex);
     return v;

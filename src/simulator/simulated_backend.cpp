@@ -10,7 +10,9 @@ SimulatedBackend::SimulatedBackend(Instrument& instrument, bool pluggedIn) : ins
         instrumentHandle_ = nextHandle_++;
 }
 
-SimulatedBackend::~SimulatedBackend() { uninit(); }
+SimulatedBackend::~SimulatedBackend() {
+    uninit();
+}
 
 bool SimulatedBackend::init(Callbacks callbacks) {
     uninit();
@@ -116,7 +118,9 @@ bool SimulatedBackend::present(DeviceHandle device) const {
     return device != 0 && (device == instrumentHandle_ || others_.count(device) != 0);
 }
 
-bool SimulatedBackend::setInterface(DeviceHandle device) { return present(device); }
+bool SimulatedBackend::setInterface(DeviceHandle device) {
+    return present(device);
+}
 
 void SimulatedBackend::resetDevice(DeviceHandle device) {
     std::unique_lock lock(mutex_);

@@ -52,7 +52,7 @@ private:
     std::thread thread_;
     Callbacks callbacks_;
     DeviceHandle instrumentHandle_ = 0; // 0 while unplugged
-    std::set<DeviceHandle> others_;      // second instruments
+    std::set<DeviceHandle> others_;     // second instruments
     DeviceHandle nextHandle_ = 1;
 };
 

@@ -13,7 +13,9 @@ namespace {
 using testing::SimulatedSession;
 using namespace std::chrono_literals;
 
-AnalogCaptureSettings fastBothChannels() { return {true, true, false, false, 100'000.0}; }
+AnalogCaptureSettings fastBothChannels() {
+    return {true, true, false, false, 100'000.0};
+}
 
 // Command codes (and block numbers of block requests) as the instrument received them.
 std::vector<std::pair<int, int>> receivedCommands(const sim::Instrument& inst) {
@@ -30,9 +32,8 @@ TEST(UsbSession, StartDeviceTakesTheStoredTableOrKeepsTheOneInUse) {
         int shortCalibration;
         bool expectStored;
     };
-    const Case cases[] = {{"stored table", true, -1, true},
-                          {"no table (0xFF)", false, -1, false},
-                          {"short reply", true, 10, false}};
+    const Case cases[] = {
+        {"stored table", true, -1, true}, {"no table (0xFF)", false, -1, false}, {"short reply", true, 10, false}};
     for (const Case& c : cases) {
         sim::Scenario sc = sim::Scenario::builtIn();
         if (!c.stored)

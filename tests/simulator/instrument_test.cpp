@@ -45,8 +45,8 @@ TEST(Instrument, AnalogFramesInEveryLayoutCarryTheLevelThroughTheInstrumentsOwnC
     struct Case {
         bool adc8Bit, onA, onB, x10;
     };
-    const Case cases[] = {{true, true, false, false},  {true, true, true, true},  {false, true, false, true},
-                          {false, true, true, false},  {false, false, true, true}, {true, false, true, false}};
+    const Case cases[] = {{true, true, false, false}, {true, true, true, true},   {false, true, false, true},
+                          {false, true, true, false}, {false, false, true, true}, {true, false, true, false}};
     for (const Case& c : cases) {
         SimulatedSession s(dcScenario(va, vb));
         ASSERT_TRUE(s.session.UsbOpen());

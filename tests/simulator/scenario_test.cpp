@@ -42,12 +42,8 @@ amplitude = 0.5
 
 TEST(Scenario, MistakesAreReportedWithTheirPlace) {
     const char* bad[] = {
-        "[channelA]\nwaveform=saw\n",
-        "[channelA]\nfrequency=1k\n",
-        "[instrument]\ncalibration=1,2,3\n",
-        "[instrument]\nclock_factor=0\n",
-        "[nowhere]\nx=1\n",
-        "[channelB]\ncolour=red\n",
+        "[channelA]\nwaveform=saw\n",     "[channelA]\nfrequency=1k\n", "[instrument]\ncalibration=1,2,3\n",
+        "[instrument]\nclock_factor=0\n", "[nowhere]\nx=1\n",           "[channelB]\ncolour=red\n",
     };
     for (const char* text : bad)
         EXPECT_THROW(parseScenario(text), ScenarioError) << text;

@@ -1,0 +1,53 @@
+#pragma once
+// Command line of tralvex-cli: the instrument to open, one sub-command and its options.
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tralvex::cli {
+
+enum class Command { Osc, Fft, Rec };
+enum class ClockChoice { Scenario, Real, Instant, Accelerated };
+
+struct CliOptions {
+    bool simulator = false;
+    std::string scenarioPath;                  // empty: the built-in scenario
+    ClockChoice clock = ClockChoice::Scenario; // the simulator's clock
+    double clockFactor = 1.0;
+    Command command = Command::Osc;
+
+    bool channelA = true;
+    bool channelB = true;
+    int rangeMvA = 20000;
+    int rangeMvB = 20000;
+    bool adc8Bit = false;
+    int frames = 1;
+    bool framesGiven = false;
+    double timeoutSeconds = 30.0; // instrument time a frame may take before giving up
+
+    // osc
+    int timeDivTag = 100;
+    std::optional<char> triggerSource; // 'A' or 'B'
+    bool triggerRising = true;
+    double triggerLevel = 0.0;
+    int smoothA = 0;
+    int smoothB = 0;
+    // fft
+    int rateTag = 10000;
+    int window = 0;
+    // rec
+    int recTag = 1;
+    std::optional<double> seconds;
+
+    bool csv = false;       // the data as CSV on standard output (default when --params is not given)
+    bool params = false;    // signal parameters on standard output instead of standard error
+    std::string outputPath; // write standard output's text to this file instead (atomically)
+};
+
+// Throws UserError with a Russian text for anything it cannot use.
+CliOptions ParseCliOptions(const std::vector<std::string>& args);
+
+extern const char* const kCliUsage;
+
+} // namespace tralvex::cli

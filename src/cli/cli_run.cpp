@@ -1,0 +1,276 @@
+#include "cli_run.h"
+
+#include "atomic_write.h"
+#include "cli_options.h"
+#include "libusb_backend.h"
+#include "osc_frame.h"
+#include "recorder_points.h"
+#include "scenario.h"
+#include "simulated_backend.h"
+#include "spectrum_frame.h"
+#include "usb.h"
+#include "user_error.h"
+
+#include <cstdio>
+#include <memory>
+#include <ostream>
+#include <sstream>
+
+namespace tralvex::cli {
+
+namespace {
+
+// The instrument link; members are destroyed session first, clock last.
+struct Link {
+    std::unique_ptr<Clock> ownClock;
+    Clock* clock = &realClock();
+    std::unique_ptr<sim::Instrument> instrument;
+    std::unique_ptr<UsbBackend> backend;
+    std::unique_ptr<UsbSession> session;
+};
+
+std::unique_ptr<Clock> makeClock(sim::ClockMode mode, double factor) {
+    switch (mode) {
+    case sim::ClockMode::Instant:
+        return std::make_unique<InstantClock>();
+    case sim::ClockMode::Accelerated:
+        return std::make_unique<AcceleratedClock>(factor);
+    case sim::ClockMode::Real:
+        break;
+    }
+    return nullptr;
+}
+
+void openLink(Link& link, const CliOptions& o, const sim::Scenario* scenarioOverride) {
+    if (o.simulator) {
+        sim::Scenario sc = scenarioOverride         ? *scenarioOverride
+                           : o.scenarioPath.empty() ? sim::Scenario::builtIn()
+                                                    : sim::loadScenario(o.scenarioPath);
+        sim::ClockMode mode = sc.clock;
+        double factor = sc.clockFactor;
+        if (o.clock != ClockChoice::Scenario) {
+            mode = o.clock == ClockChoice::Instant       ? sim::ClockMode::Instant
+                   : o.clock == ClockChoice::Accelerated ? sim::ClockMode::Accelerated
+                                                         : sim::ClockMode::Real;
+            factor = o.clockFactor;
+        }
+        link.ownClock = makeClock(mode, factor);
+        if (link.ownClock)
+            link.clock = link.ownClock.get();
+        link.instrument = std::make_unique<sim::Instrument>(*link.clock, std::move(sc));
+        link.backend = std::make_unique<sim::SimulatedBackend>(*link.instrument);
+    } else {
+        link.backend = std::make_unique<LibusbBackend>();
+    }
+    link.session = std::make_unique<UsbSession>(*link.backend, *link.clock);
+}
+
+// Polls block requests until a whole frame arrives or `timeout` of instrument time passes.
+void waitFrame(Link& link, const CliOptions& o, Frame& raw) {
+    Nanos deadline = link.clock->now() + Nanos(static_cast<long long>(o.timeoutSeconds * 1e9));
+    while (!link.session->ReadFrame(raw)) {
+        if (link.clock->now() >= deadline) {
+            char seconds[32];
+            std::snprintf(seconds, sizeof seconds, "%g", o.timeoutSeconds);
+            throw UserError(std::string("Кадр не получен за ") + seconds +
+                            " с.\r\nВозможные причины: нет события синхронизации или устройство не отвечает.");
+        }
+        link.clock->sleepFor(std::chrono::milliseconds(1)); // a backend that fails at once must not spin
+    }
+}
+
+std::string num(double v) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%.9g", v);
+    return text;
+}
+
+void prepareState(AcquisitionState& st, const CliOptions& o) {
+    st.ChannelOnA = o.channelA;
+    st.ChannelOnB = o.channelB;
+    st.Adc8Bit = o.adc8Bit;
+    st.applySampleCountRule();
+}
+
+// Parameters of one frame: "channel,frame,Uc_V,..." rows (to the data) or a readable line each.
+void writeParams(const AcquisitionState& st, int frame, bool asCsv, std::ostream& to) {
+    auto one = [&](char name, const TSignalParams& p) {
+        if (asCsv)
+            to << name << ',' << frame << ',' << num(p.Uc) << ',' << num(p.Uv) << ',' << num(p.Umax) << ','
+               << num(p.Umin) << ',' << num(p.F) << '\n';
+        else
+            to << name << ": Uc=" << num(p.Uc) << " V Uv=" << num(p.Uv) << " V Umax=" << num(p.Umax)
+               << " V Umin=" << num(p.Umin) << " V F=" << num(p.F) << " Hz\n";
+    };
+    if (st.ChannelOnA)
+        one('A', st.SignalParamsA);
+    if (st.ChannelOnB)
+        one('B', st.SignalParamsB);
+}
+
+struct Output {
+    std::ostringstream data;   // standard output's text, written only when everything succeeded
+    std::ostringstream params; // parameters meant for standard output (--params)
+};
+
+void runOsc(Link& link, const CliOptions& o, AcquisitionState& st, Output& out, std::ostream& err) {
+    OscSendSettings send;
+    send.timeDivTag = o.timeDivTag;
+    send.rangeX10A = o.rangeMvA <= 2000;
+    send.rangeX10B = o.rangeMvB <= 2000;
+    if (o.triggerSource)
+        send.trigger = OscTriggerChoice{*o.triggerSource == 'A', o.triggerRising, o.triggerLevel};
+    OscProcessing processing;
+    processing.smoothA = SmoothingForLevel(o.smoothA);
+    processing.smoothB = SmoothingForLevel(o.smoothB);
+    FreqResponses responses;
+    bool several = o.frames > 1;
+    if (o.csv)
+        out.data << (several ? "frame," : "") << "t_s,a_V,b_V\n";
+    for (int frame = 0; frame < o.frames; ++frame) {
+        OscCaptureLatch latch;
+        link.session->UsbWrite(BuildOscCapture(st, send, latch));
+        Frame raw{};
+        waitFrame(link, o, raw);
+        ProcessOscSamples(st, &raw, latch, processing, responses);
+        if (o.csv) {
+            // Rows in time order; channel B is taken half a sample period after A.
+            TracePoints a = OscTrace(st, latch, o.timeDivTag, true);
+            TracePoints b = OscTrace(st, latch, o.timeDivTag, false);
+            double unit = OscTimeUnitFactor(o.timeDivTag);
+            std::string prefix = several ? std::to_string(frame) + "," : "";
+            std::size_t i = 0, j = 0;
+            while (i < a.x.size() || j < b.x.size()) {
+                if (j >= b.x.size() || (i < a.x.size() && a.x[i] <= b.x[j])) {
+                    out.data << prefix << num(a.x[i] / unit) << ',' << num(a.y[i]) << ",\n";
+                    ++i;
+                } else {
+                    out.data << prefix << num(b.x[j] / unit) << ",," << num(b.y[j]) << '\n';
+                    ++j;
+                }
+            }
+        }
+        writeParams(st, frame, o.params, o.params ? out.params : err);
+    }
+}
+
+void runFft(Link& link, const CliOptions& o, AcquisitionState& st, Output& out, std::ostream& err) {
+    st.SetSampleRate(o.rateTag);
+    SpectrumProcessing processing;
+    processing.window = static_cast<FftWindowType>(o.window);
+    FreqResponses responses;
+    bool several = o.frames > 1;
+    if (o.csv)
+        out.data << (several ? "frame," : "") << "f_Hz,a_V,b_V\n";
+    for (int frame = 0; frame < o.frames; ++frame) {
+        SpectrumLatch latch;
+        link.session->UsbWrite(BuildSpectrumCapture(st, o.rangeMvA <= 2000, o.rangeMvB <= 2000, latch));
+        Frame raw{};
+        waitFrame(link, o, raw);
+        SampleArray spectrumA{}, spectrumB{};
+        ProcessSpectrumSamples(st, &raw, latch, processing, responses, true, spectrumA, spectrumB);
+        if (o.csv) {
+            std::string prefix = several ? std::to_string(frame) + "," : "";
+            for (std::size_t i = 0; i < st.SampleCount / 2u; ++i)
+                out.data << prefix << num(SpectrumLineFrequency(st, i)) << ','
+                         << (st.ChannelOnA ? num(spectrumA[i]) : "") << ',' << (st.ChannelOnB ? num(spectrumB[i]) : "")
+                         << '\n';
+        }
+        writeParams(st, frame, o.params, o.params ? out.params : err);
+    }
+}
+
+void runRec(Link& link, const CliOptions& o, AcquisitionState& st, Output& out, std::ostream& err) {
+    st.RangeX10A = o.rangeMvA <= 2000;
+    st.RangeX10B = o.rangeMvB <= 2000;
+    RecorderAveraging averageA(o.recTag), averageB(o.recTag);
+    std::vector<double> pointsA, pointsB;
+    link.session->setReadTimeout(UsbSession::RecorderReadTimeout);
+    link.session->UsbWrite(RecorderStartFrame(st.ChannelOnA, st.ChannelOnB, st.RangeX10A, st.RangeX10B));
+    Nanos start = link.clock->now();
+    int frames = 0;
+    bool stop = false;
+    while (!stop) {
+        Frame raw{};
+        bool whole = true;
+        for (std::size_t block = 0; block < kBlocksPerFrame; ++block) // all eight, as the recorder reads
+            whole = link.session->UsbRead(raw.data() + block * kBlockSize, kBlockSize) == kBlockSize && whole;
+        if (!whole)
+            break; // the stream has ended
+        double seconds = static_cast<double>((link.clock->now() - start).count()) * 1e-9;
+        ++frames;
+        stop = o.seconds ? seconds >= *o.seconds || (o.framesGiven && frames >= o.frames) : frames >= o.frames;
+        st.ConvertFrame(raw);
+        if (st.ChannelOnA)
+            averageA.add(st.valid(st.VoltsA), pointsA);
+        if (st.ChannelOnB)
+            averageB.add(st.valid(st.VoltsB), pointsB);
+    }
+    link.session->setReadTimeout(UsbSession::DefaultReadTimeout);
+    if (frames == 0)
+        throw UserError("Данные самописца не поступают.");
+    if (o.csv) {
+        out.data << "t_s,a_V,b_V\n";
+        std::size_t count = std::max(pointsA.size(), pointsB.size());
+        for (std::size_t k = 0; k < count; ++k)
+            out.data << num(static_cast<double>(k) * averageA.pointPeriod()) << ','
+                     << (k < pointsA.size() ? num(pointsA[k]) : "") << ','
+                     << (k < pointsB.size() ? num(pointsB[k]) : "") << '\n';
+    }
+    (o.params ? out.params : err) << "frames=" << frames << " points=" << std::max(pointsA.size(), pointsB.size())
+                                  << '\n';
+}
+
+} // namespace
+
+int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+           const sim::Scenario* scenarioOverride) {
+    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
+        out << kCliUsage << '\n';
+        return kExitOk;
+    }
+    CliOptions o;
+    try {
+        o = ParseCliOptions(args);
+    } catch (const UserError& e) {
+        err << e.what() << '\n' << kCliUsage << '\n';
+        return kExitUsage;
+    }
+    try {
+        Link link;
+        openLink(link, o, scenarioOverride);
+        AcquisitionState st;
+        prepareState(st, o);
+        link.session->StartDevice(st.CalibrationTable, st.Adc8Bit);
+        Output output;
+        switch (o.command) {
+        case Command::Osc:
+            runOsc(link, o, st, output, err);
+            break;
+        case Command::Fft:
+            runFft(link, o, st, output, err);
+            break;
+        case Command::Rec:
+            runRec(link, o, st, output, err);
+            break;
+        }
+        link.session->UsbReset(st.Adc8Bit); // the instrument stops whatever it was doing
+        std::string text = output.data.str();
+        if (o.params)
+            text +=
+                (o.csv ? "\n" : "") + std::string("channel,frame,Uc_V,Uv_V,Umax_V,Umin_V,F_Hz\n") + output.params.str();
+        if (o.outputPath.empty())
+            out << text;
+        else
+            WriteFileAtomically(o.outputPath, text);
+        return kExitOk;
+    } catch (const std::exception& e) {
+        std::string text = e.what();
+        for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+            text.replace(at, 2, "\n");
+        err << text << '\n' << "hint: connect the instrument, or try the simulated one with --simulator\n";
+        return kExitFailed;
+    }
+}
+
+} // namespace tralvex::cli
