@@ -1,0 +1,280 @@
+#include "chart.h"
+#include "chart_series.h"
+#include "filtration.h"
+#include "speed_button.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QTemporaryDir>
+#include <QTest>
+#include <qcustomplot.h>
+
+#include <gtest/gtest.h>
+
+namespace tralvex {
+namespace {
+
+const QString kCaptionA = QStringLiteral("Задать параметры фильтра для канала А");
+const QString kCaptionB = QStringLiteral("Задать параметры фильтра для канала B");
+
+std::vector<double> frequencies(const TFreqResponse& r) {
+    std::vector<double> f;
+    for (std::size_t i = 0; i < r.UsedCount(); ++i)
+        f.push_back(r.points[i].frequency);
+    return f;
+}
+
+class FiltrWindow : public ::testing::Test {
+protected:
+    FreqResponses responses;
+    TfmFiltr window{responses};
+    QStringList errors;
+    QStringList questions;
+    bool answer = true;
+
+    void SetUp() override {
+        window.setErrorBoxFunction([this](const QString& text) { errors << text; });
+        window.setQuestionFunction([this](const QString& text) {
+            questions << text;
+            return answer;
+        });
+        window.resize(800, 480);
+    }
+
+    // Chart pixel of a frequency and a gain in the shown unit.
+    QPointF pixel(double frequency, double shownGain) const {
+        return {window.chart()->valueToPixel(Chart::Axis::Bottom, frequency),
+                window.chart()->valueToPixel(Chart::Axis::Left, shownGain)};
+    }
+    void mouse(QEvent::Type type, QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* plot = window.chart()->customPlot();
+        const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent event(type, at, plot->mapToGlobal(at), button, buttons, modifiers);
+        QApplication::sendEvent(plot, &event);
+    }
+    void click(QPointF at, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        mouse(QEvent::MouseButtonPress, at, modifiers);
+        mouse(QEvent::MouseButtonRelease, at, modifiers);
+    }
+    QLineEdit* edit(const char* name) const { return window.findChild<QLineEdit*>(name); }
+    void enter(const char* name, const QString& text) {
+        edit(name)->setText(text);
+        QTest::keyClick(edit(name), Qt::Key_Return);
+    }
+    QString label(const char* name) const { return window.findChild<QLabel*>(name)->text(); }
+};
+
+TEST_F(FiltrWindow, SetButtonsChooseTheChannelOnlyWhileHidden) {
+    window.openForChannel(false);
+    ASSERT_TRUE(window.isVisible());
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(window.windowTitle(), kCaptionB);
+    EXPECT_FALSE(responses.EditedIsChannelA());
+    // The channel had no response: the designer starts it with the flat default.
+    EXPECT_EQ(frequencies(responses.ResponseB), (std::vector<double>{1, 5000, 10000}));
+    EXPECT_EQ(responses.ResponseA.count, 0);
+
+    window.openForChannel(true); // already shown: only brought forward
+    EXPECT_EQ(window.windowTitle(), kCaptionB);
+    EXPECT_FALSE(responses.EditedIsChannelA());
+
+    window.close();
+    responses.ResponseA.count = 4;
+    responses.ResponseA.points[0] = {1, 1};
+    responses.ResponseA.points[1] = {300, 1};
+    responses.ResponseA.points[2] = {301, 0.1};
+    responses.ResponseA.points[3] = {5000, 0.1};
+    responses.ResponseA.Kmax = 1.5;
+    responses.ResponseA.Kmin = -60;
+    responses.ResponseA.Fmax = 5000;
+    responses.ResponseA.dB = true;
+    window.openForChannel(true);
+    EXPECT_EQ(window.windowTitle(), kCaptionA);
+    EXPECT_TRUE(responses.EditedIsChannelA());
+    // A channel's own response reopens as it was left.
+    EXPECT_EQ(responses.ResponseA.count, 4);
+    EXPECT_EQ(edit("edKmax")->text(), "1,5");
+    EXPECT_EQ(edit("edKmin")->text(), "-60");
+    EXPECT_EQ(edit("edFmax")->text(), "5000");
+    EXPECT_EQ(label("lbKmaxDimersion"), "дБ");
+    EXPECT_EQ(window.chart()->maximum(Chart::Axis::Bottom), 5000);
+    EXPECT_NEAR(window.chart()->series(0)->y(3), -20, 1e-9);
+}
+
+TEST_F(FiltrWindow, ClickOnTheLineInsertsInPlaceAndCtrlClickDeletes) {
+    window.openForChannel(true);
+    TFreqResponse& r = responses.ResponseA;
+    const double hzPerPixel = 10000.0 / window.chart()->plotRect().width();
+
+    click(pixel(2500, 1.0));
+    ASSERT_EQ(r.count, 4);
+    EXPECT_NEAR(r.points[1].frequency, 2500, hzPerPixel);
+    EXPECT_NEAR(r.points[1].gain, 1.0, 0.01);
+    EXPECT_EQ(window.chart()->series(0)->count(), 4);
+
+    const std::vector<double> withPoint = frequencies(r);
+    click(pixel(2500, 0.3));                   // off the line: nothing
+    click(pixel(1, 1.0), Qt::ControlModifier); // the ends cannot be deleted
+    click(pixel(10000, 1.0), Qt::ControlModifier);
+    click(pixel(7500, 1.0), Qt::ControlModifier); // on the line: inserted and removed again
+    EXPECT_EQ(frequencies(r), withPoint);
+
+    click(pixel(r.points[1].frequency, 1.0), Qt::ControlModifier);
+    EXPECT_EQ(frequencies(r), (std::vector<double>{1, 5000, 10000}));
+    EXPECT_EQ(window.chart()->series(0)->count(), 3);
+}
+
+TEST_F(FiltrWindow, DragStopsBeforeTheNeighboursAndShowsTheReadout) {
+    window.openForChannel(true);
+    TFreqResponse& r = responses.ResponseA;
+
+    mouse(QEvent::MouseButtonPress, pixel(5000, 1.0));
+    EXPECT_TRUE(window.chart()->toolTip().isEmpty());
+    // Far left of the plot: the point stops 1 Hz after the first one.
+    mouse(QEvent::MouseMove, pixel(-3000, 1.5));
+    EXPECT_EQ(window.statusText(), "K=1,500, F= 2,00 Гц");
+    EXPECT_EQ(label("lbFiltrStatus"), window.statusText());
+    mouse(QEvent::MouseButtonRelease, pixel(-3000, 1.5));
+    EXPECT_EQ(r.points[1].frequency, 2);
+    EXPECT_NEAR(r.points[1].gain, 1.5, 1e-9);
+    EXPECT_TRUE(window.statusText().isEmpty());
+    EXPECT_FALSE(window.chart()->toolTip().isEmpty());
+
+    // The last point moves only vertically, and not above the plot.
+    mouse(QEvent::MouseButtonPress, pixel(10000, 1.0));
+    mouse(QEvent::MouseMove, pixel(6000, 7.0));
+    mouse(QEvent::MouseButtonRelease, pixel(6000, 7.0));
+    EXPECT_EQ(r.points[2].frequency, 10000);
+    EXPECT_NEAR(r.points[2].gain, 2.0, 1e-9);
+
+    // In dB the readout and the stored gain follow the unit.
+    window.findChild<SpeedButton*>("spbtKdB")->click();
+    mouse(QEvent::MouseButtonPress, pixel(2, GainToDb(1.5)));
+    mouse(QEvent::MouseMove, pixel(3000, -6.0));
+    EXPECT_EQ(window.statusText(), "K= -6,0 дБ, F=3000,00 Гц");
+    mouse(QEvent::MouseButtonRelease, pixel(3000, -6.0));
+    EXPECT_NEAR(r.points[1].gain, DbToGain(-6.0), 1e-9);
+}
+
+TEST_F(FiltrWindow, AxisEditsKeepTheirLimits) {
+    window.openForChannel(true);
+    TFreqResponse& r = responses.ResponseA;
+
+    enter("edKmax", "500");
+    EXPECT_EQ(edit("edKmax")->text(), "100");
+    EXPECT_EQ(r.Kmax, 100);
+    EXPECT_EQ(window.chart()->maximum(Chart::Axis::Left), 100);
+    enter("edKmax", "-5");
+    EXPECT_EQ(errors, QStringList{"Kmax должно быть больше чем Kmin"});
+    EXPECT_EQ(edit("edKmax")->text(), "100");
+    EXPECT_EQ(r.Kmax, 100);
+    enter("edKmin", "2,5");
+    EXPECT_EQ(r.Kmin, 2.5);
+    EXPECT_EQ(window.chart()->minimum(Chart::Axis::Left), 2.5);
+    enter("edKmin", "abc");
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[1].contains("abc"));
+    EXPECT_EQ(edit("edKmin")->text(), "2,5");
+
+    window.ResetResponse();
+    window.findChild<SpeedButton*>("spbtKdB")->click();
+    EXPECT_EQ(edit("edKmax")->text(), "6,021");
+    EXPECT_EQ(edit("edKmin")->text(), "-100");
+    EXPECT_EQ(window.chart()->title(Chart::Axis::Left), "Коэффициент передачи, дБ");
+    EXPECT_EQ(label("lbKminDimersion"), "дБ");
+    EXPECT_TRUE(r.dB);
+    EXPECT_EQ(r.points[1].gain, 1.0);
+    EXPECT_EQ(window.chart()->series(0)->y(1), 0.0);
+
+    enter("edFmax", "20000");
+    EXPECT_EQ(frequencies(r), (std::vector<double>{1, 10000, 20000}));
+    EXPECT_EQ(window.chart()->maximum(Chart::Axis::Bottom), 20000);
+    EXPECT_EQ(window.chart()->series(0)->x(1), 10000);
+
+    window.findChild<SpeedButton*>("spbtFlog")->click();
+    EXPECT_TRUE(r.log);
+    EXPECT_TRUE(window.chart()->isLogarithmic(Chart::Axis::Bottom));
+    window.findChild<SpeedButton*>("spbtNew")->click();
+    EXPECT_FALSE(r.log);
+    EXPECT_FALSE(window.chart()->isLogarithmic(Chart::Axis::Bottom));
+    EXPECT_EQ(window.chart()->title(Chart::Axis::Left), "Коэффициент передачи, ед.");
+    EXPECT_EQ(errors.size(), 2);
+}
+
+TEST_F(FiltrWindow, ResponseFiles) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    window.openForChannel(false);
+    TFreqResponse& r = responses.ResponseB;
+    enter("edKmin", "0,5");
+
+    ASSERT_TRUE(window.saveResponseAs(dir.filePath("resp")));
+    const QString saved = dir.filePath("resp.txt");
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray text = file.readAll();
+    file.close();
+    EXPECT_TRUE(text.startsWith("[main]\nCountPoint=3\nKmax=2\nKmin=0,5\nFmax=10000\nKdB=0\nFlog=0\nF1=1\nK1=1\n"))
+        << text.constData();
+    EXPECT_EQ(window.saveFolder(), dir.path() + "/");
+
+    // Declining the replacement leaves the file as it was.
+    answer = false;
+    enter("edKmax", "3");
+    EXPECT_FALSE(window.saveResponseAs(saved));
+    EXPECT_EQ(questions, QStringList{"Файл " + saved + " уже существует.\nЗаменить?"});
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), text);
+    file.close();
+
+    window.ResetResponse();
+    window.openResponseFile(saved);
+    EXPECT_EQ(r.Kmin, 0.5);
+    EXPECT_EQ(r.Kmax, 2);
+    EXPECT_EQ(edit("edKmin")->text(), "0,5");
+    EXPECT_EQ(window.openFolder(), dir.path() + "/");
+
+    auto write = [&](const char* name, const QByteArray& content) {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(content);
+        return dir.filePath(name);
+    };
+    window.openResponseFile(write("big.txt", "[main]\nCountPoint=120\nKmax=50\n"));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("120")) << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].contains("99"));
+    EXPECT_EQ(r.Kmax, 2);
+    EXPECT_EQ(r.count, 3);
+
+    // A single point is no response: the designer starts over.
+    window.openResponseFile(write("one.txt", "[main]\nCountPoint=1\nKmax=50\nF1=7\nK1=3\n"));
+    EXPECT_EQ(frequencies(r), (std::vector<double>{1, 5000, 10000}));
+    EXPECT_EQ(r.Kmax, 2);
+    EXPECT_EQ(edit("edKmax")->text(), "2");
+}
+
+TEST_F(FiltrWindow, Screenshot) {
+    const QByteArray folder = qgetenv("TRALVEX_SCREENSHOT_DIR");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "TRALVEX_SCREENSHOT_DIR not set";
+    window.openForChannel(false);
+    click(pixel(1000, 1.0));
+    mouse(QEvent::MouseButtonPress, pixel(5000, 1.0));
+    mouse(QEvent::MouseMove, pixel(1500, 0.2));
+    mouse(QEvent::MouseButtonRelease, pixel(1500, 0.2));
+    mouse(QEvent::MouseButtonPress, pixel(1500, 0.2));
+    mouse(QEvent::MouseMove, pixel(1600, 0.1)); // the readout shows in the status bar
+    window.chart()->replot();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("filtration.png")));
+    mouse(QEvent::MouseButtonRelease, pixel(1600, 0.1));
+}
+
+} // namespace
+} // namespace tralvex
