@@ -79,7 +79,8 @@ TracePoints OscTrace(const AcquisitionState& st, const OscCaptureLatch& latch, i
     if (!on)
         return t;
     const SampleArray& volts = channelA ? st.VoltsA : st.VoltsB;
-    double step = latch.CapturePeriod * OscTimeUnitFactor(timeDivTag);
+    const double period = latch.CapturePeriod;
+    const double unit = OscTimeUnitFactor(timeDivTag);
     bool shifted = !channelA && st.ChannelOnA;
     std::size_t count = st.SampleCount;
     if (shifted && count > 0)
@@ -87,7 +88,9 @@ TracePoints OscTrace(const AcquisitionState& st, const OscCaptureLatch& latch, i
     t.x.resize(count);
     t.y.resize(count);
     for (std::size_t i = 0; i < count; ++i) {
-        t.x[i] = (static_cast<double>(i) + (shifted ? 0.5 : 0.0)) * step;
+        // Time first, then the unit: the time axis computes its end the same way, so the last
+        // point lies exactly on it.
+        t.x[i] = (static_cast<double>(i) + (shifted ? 0.5 : 0.0)) * period * unit;
         t.y[i] = volts[i];
     }
     return t;

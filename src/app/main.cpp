@@ -1,0 +1,95 @@
+// The start-up routine: the application object and its title, Qt's own buttons and dialogs in
+// Russian, the instrument (the USB bus, or the simulated one of --simulator), the windows in their
+// fixed order, the message loop, and the device session closed after the main window.
+
+#include "application.h"
+#include "clock.h"
+#include "command_line.h"
+#include "instrument.h"
+#include "libusb_backend.h"
+#include "main_window.h"
+#include "main_window_error_box.h"
+#include "scenario.h"
+#include "simulated_backend.h"
+#include "usb.h"
+
+#include <QLibraryInfo>
+#include <QTranslator>
+
+#include <memory>
+
+using namespace tralvex;
+
+namespace {
+
+// The instrument the session talks to, with the clock it runs on.
+struct Connection {
+    std::unique_ptr<Clock> ownClock;
+    Clock* clock = &realClock();
+    std::unique_ptr<sim::Instrument> simulated;
+    std::unique_ptr<UsbBackend> backend;
+};
+
+// Throws sim::ScenarioError when the scenario file cannot be used.
+Connection connectInstrument(const CommandLine& line) {
+    Connection result;
+    if (!line.simulator) {
+        result.backend = std::make_unique<LibusbBackend>();
+        return result;
+    }
+    sim::Scenario scenario =
+        line.scenarioFile.isEmpty() ? sim::Scenario::builtIn() : sim::loadScenario(line.scenarioFile.toStdString());
+    switch (scenario.clock) {
+    case sim::ClockMode::Real:
+        break;
+    case sim::ClockMode::Instant:
+        result.ownClock = std::make_unique<InstantClock>();
+        break;
+    case sim::ClockMode::Accelerated:
+        result.ownClock = std::make_unique<AcceleratedClock>(scenario.clockFactor);
+        break;
+    }
+    if (result.ownClock)
+        result.clock = result.ownClock.get();
+    result.simulated = std::make_unique<sim::Instrument>(*result.clock, std::move(scenario));
+    result.backend = std::make_unique<sim::SimulatedBackend>(*result.simulated);
+    return result;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    TralvexApplication app(argc, argv);
+    QApplication::setApplicationName("Tralvex");
+
+    QTranslator qtTexts;
+    if (qtTexts.load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        QApplication::installTranslator(&qtTexts);
+
+    const CommandLine line = parseCommandLine(QApplication::arguments().mid(1));
+    Connection instrument;
+    try {
+        instrument = connectInstrument(line);
+    } catch (const std::exception& error) {
+        showErrorBox(nullptr, error);
+        return 1;
+    }
+    UsbSession session(*instrument.backend, *instrument.clock);
+
+    MainWindowOptions options;
+    options.folders = resolveAppFolders(QApplication::applicationDirPath().toStdString());
+    options.parameters = line.parameters;
+
+    int result = 0;
+    {
+        // Created once, in this order; they live until the application ends.
+        TfmMain fmMain(session, options);
+        createToolWindows(fmMain);
+
+        fmMain.show();
+        result = QApplication::exec();
+        // Closing the main window has stopped any capture and written the settings.
+    }
+    session.UsbClose();
+    return result;
+}

@@ -1,0 +1,236 @@
+#include "osc_page.h"
+
+#include "chart.h"
+#include "chart_series.h"
+#include "marker_overlay.h"
+#include "speed_button.h"
+#include "trigger_level_handle.h"
+#include "wait_data_thread.h"
+
+#include <QAction>
+#include <QButtonGroup>
+#include <QHBoxLayout>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cmath>
+
+namespace tralvex {
+
+OscPage::OscPage(PageContext& context, QWidget* parent) : QWidget(parent), ctx(context) {
+    setObjectName(QStringLiteral("tsOsc"));
+    // The handlers give the page the focus so that a track bar or button does not keep the keys.
+    setFocusPolicy(Qt::ClickFocus);
+
+    timerResetOscTrigger = new QTimer(this);
+    timerResetOscTrigger->setObjectName(QStringLiteral("timerResetOscTrigger"));
+    timerResetOscTrigger->setInterval(300);
+    timerResetOscTrigger->setSingleShot(true);
+    // Never early: the delayed restart relies on the full 300 ms since the send.
+    timerResetOscTrigger->setTimerType(Qt::PreciseTimer);
+    connect(timerResetOscTrigger, &QTimer::timeout, this, &OscPage::timerResetOscTriggerTimer);
+
+    buildChart();
+    QWidget* readouts = buildReadouts();
+    QWidget* controls = buildControls();
+
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(chOsc, 1);
+    left->addWidget(scbrOsc);
+    left->addSpacing(4);
+    left->addWidget(readouts);
+
+    // The controls scroll on a screen too low for them; the chart takes all the room left over.
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("scrollOscControls"));
+    scroll->setWidget(controls);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Room for the column and the scroll bar a low screen needs, so no button goes under it.
+    scroll->setMinimumWidth(controls->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 2);
+    scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    auto* page = new QHBoxLayout(this);
+    page->setContentsMargins(6, 6, 6, 6);
+    page->setSpacing(8);
+    page->addLayout(left, 1);
+    page->addWidget(scroll);
+
+    UpdateOscTimeCaptions();
+}
+
+OscPage::~OscPage() {
+    if (WaitThread) {
+        // The owner should have called stopForClose(); never leave a thread running.
+        WaitThread->requestStop();
+        WaitThread->wait();
+    }
+}
+
+Chart* OscPage::chart() {
+    return chOsc;
+}
+
+void OscPage::connectMenu() {
+    auto find = [this](const char* name) { return ctx.shell.menuAction(QString::fromLatin1(name)); };
+    miAnalog8bit = find("miAnalog8bit");
+    miAnalog10bit = find("miAnalog10bit");
+    if (miAnalog8bit)
+        connect(miAnalog8bit, &QAction::triggered, this, &OscPage::miAnalog8bitClick);
+    if (miAnalog10bit)
+        connect(miAnalog10bit, &QAction::triggered, this, &OscPage::miAnalog10bitClick);
+
+    static const char* const kItems[2][4] = {
+        {"miEvenningCh1No", "miEvenningCh1Min", "miEvenningCh1Middle", "miEvenningCh1Max"},
+        {"miEvenningCh2No", "miEvenningCh2Min", "miEvenningCh2Middle", "miEvenningCh2Max"},
+    };
+    for (int ch = 0; ch < 2; ++ch) {
+        for (int level = 0; level < 4; ++level) {
+            QAction* item = find(kItems[ch][level]);
+            miEvenning[ch][level] = item;
+            if (!item)
+                continue;
+            connect(item, &QAction::triggered, this, [this, ch, level] {
+                if (ch == 0)
+                    miEvenningCh1Click(level);
+                else
+                    miEvenningCh2Click(level);
+            });
+        }
+    }
+    // No handlers: the processing reads their check marks.
+    miAnalogGetParamBefore = find("miAnalogGetParamBefore");
+    miAnalogGetParamAfter = find("miAnalogGetParamAfter");
+    applyParamBeforeSetting(paramBefore);
+    applySmoothingSetting(1, smoothingItem[0]);
+    applySmoothingSetting(2, smoothingItem[1]);
+}
+
+void OscPage::pageActivated() {
+    if (!isEnabled())
+        return;
+    setFocus();
+    sbOscOnCh1Click();
+    sbOscOnCh2Click();
+    spbtOscTimeDiv10msClick(LastOscTimeButton);
+}
+
+bool OscPage::isMeasuring() const {
+    return spbtOscRun->textColor() == SpeedButton::TextColor::Red ||
+           spbtOscRunSingle->textColor() == SpeedButton::TextColor::Red;
+}
+
+void OscPage::stopForClose() {
+    timerResetOscTrigger->stop();
+    if (!WaitThread)
+        return;
+    ctx.usb.UsbReset(ctx.acq.Adc8Bit);
+    WaitThread->requestStop();
+    WaitThread->wait();
+    // Its queued end notification finds no worker and does nothing.
+    delete WaitThread;
+    WaitThread = nullptr;
+    setRunButtonIdle(spbtOscRun);
+    setRunButtonIdle(spbtOscRunSingle);
+    spbtOscRun->setEnabled(true);
+    spbtOscRunSingle->setEnabled(true);
+    ctx.shell.setStatusText({});
+    ctx.shell.setOtherPagesEnabled(this, true);
+}
+
+// --- settings ---------------------------------------------------------------------------------
+
+void OscPage::applyVoltDivSetting(int channel, int value) {
+    auto* button = findChild<SpeedButton*>(VoltDivButtonName(QStringLiteral("spbtOscVoltDiv"), value, channel));
+    if (!button || button->group() != voltDivGroups[channel == 1 ? 0 : 1])
+        return;
+    button->setDown(true);
+    voltDivClick(channel, button);
+}
+
+int OscPage::voltDivSetting(int channel) const {
+    return static_cast<int>(std::lround(rangeMv(channel) / 100.0));
+}
+
+void OscPage::applyOnChSetting(int value) {
+    bool a = (value & 1) != 0;
+    bool b = (value & 2) != 0;
+    if (!a && !b)
+        a = b = true;
+    sbOscOnCh1->setDown(a);
+    sbOscOnCh2->setDown(b);
+    sbOscOnCh1Click();
+    sbOscOnCh2Click();
+}
+
+int OscPage::onChSetting() const {
+    return (sbOscOnCh1->isDown() ? 1 : 0) + (sbOscOnCh2->isDown() ? 2 : 0);
+}
+
+void OscPage::applyTagDivSetting(int tag) {
+    auto* button = findChild<SpeedButton*>(OscTimeDivButtonName(tag));
+    if (!button || button->group() != timeDivGroup)
+        return;
+    button->setDown(true);
+    spbtOscTimeDiv10msClick(button);
+}
+
+int OscPage::tagDivSetting() const {
+    return LastOscTimeButton ? LastOscTimeButton->tag() : 100;
+}
+
+void OscPage::applyAdcWidthSetting(bool tenBit) {
+    if (QAction* item = tenBit ? miAnalog10bit : miAnalog8bit)
+        item->setChecked(true);
+    if (tenBit)
+        miAnalog10bitClick();
+    else
+        miAnalog8bitClick();
+}
+
+void OscPage::applySmoothingSetting(int channel, int value) {
+    const int level = value >= 0 && value <= 2 ? value : 3;
+    if (channel == 1)
+        miEvenningCh1Click(level);
+    else
+        miEvenningCh2Click(level);
+}
+
+int OscPage::smoothingSetting(int channel) const {
+    return smoothingItem[channel == 1 ? 0 : 1];
+}
+
+void OscPage::applyParamBeforeSetting(bool before) {
+    paramBefore = before;
+    if (miAnalogGetParamBefore)
+        miAnalogGetParamBefore->setChecked(before);
+    if (miAnalogGetParamAfter)
+        miAnalogGetParamAfter->setChecked(!before);
+}
+
+bool OscPage::paramBeforeSetting() const {
+    return miAnalogGetParamBefore ? miAnalogGetParamBefore->isChecked() : paramBefore;
+}
+
+void OscPage::clear() {
+    chOsc->clearAllSeries();
+}
+
+// --- helpers ----------------------------------------------------------------------------------
+
+qint64 OscPage::tickMs() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void OscPage::focusIfActive() {
+    if (ctx.shell.isActivePage(this))
+        setFocus();
+}
+
+} // namespace tralvex

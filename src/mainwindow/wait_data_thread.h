@@ -1,0 +1,46 @@
+#pragma once
+
+#include "usb_cmd.h"
+
+#include <QThread>
+
+#include <atomic>
+
+namespace tralvex {
+
+class UsbSession;
+
+// The wait for one data frame, off the window thread: polls UsbSession::ReadFrame into a frame
+// of its own until a whole frame arrives or it is asked to stop. The oscilloscope, spectrum and
+// logic pages each start one per capture and connect QThread::finished with a queued connection,
+// so their end handler runs on the window thread; there they read FrameReady() and frame().
+//
+// The worker touches nothing but the session (which serialises transfers) and its own members;
+// the page reads the result only after the thread has finished, so no lock is needed.
+class TWaitDataThread : public QThread {
+    Q_OBJECT
+
+public:
+    explicit TWaitDataThread(UsbSession& usb, QObject* parent = nullptr);
+    ~TWaitDataThread() override;
+
+    // Asks the loop to end after the ReadFrame call in progress (a UsbReset beforehand cuts that
+    // call short). Safe from any thread.
+    void requestStop() { stopRequested_.store(true); }
+    bool stopRequested() const { return stopRequested_.load(); }
+
+    // Valid once the thread has finished: true when a whole frame arrived, and that frame.
+    bool FrameReady() const { return frameReady_.load(); }
+    const Frame& frame() const { return frame_; }
+
+protected:
+    void run() override;
+
+private:
+    UsbSession& usb_;
+    std::atomic<bool> stopRequested_{false};
+    std::atomic<bool> frameReady_{false};
+    Frame frame_{};
+};
+
+} // namespace tralvex

@@ -1,0 +1,235 @@
+// The window frame: menus, the calibration switch, the device start-up without an instrument,
+// help, status panel, page switching, clear, the update refusal and closing during a capture.
+
+#include "window_fixture.h"
+
+#include "chart.h"
+#include "chart_series.h"
+#include "osc_page.h"
+#include "speed_button.h"
+#include "usb.h"
+#include "user_error.h"
+
+#include <QLabel>
+#include <QStatusTipEvent>
+#include <QTabWidget>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace tralvex {
+namespace {
+
+using testing::TestWindow;
+
+std::string boxText(const char* text) {
+    return errorBoxText(UserError(text)).toStdString();
+}
+
+TEST(Shell, MenuItemsHaveTheirShortcutsAndOnlyBuiltCommandsAreEnabled) {
+    TestWindow t;
+    struct Item {
+        const char* name;
+        const char* shortcut;
+        bool enabled;
+    };
+    const Item items[] = {
+        {"miFileOpen", "Ctrl+O", false},
+        {"miFileSaveData", "Ctrl+S", false},
+        {"miFileSaveEMF", "Ctrl+Shift+S", false},
+        {"miFileSaveBMP", "Ctrl+Alt+S", false},
+        {"miFilePreView", "Ctrl+Shift+P", false},
+        {"miFilePrint", "Ctrl+P", false},
+        {"miFileQuit", "Ctrl+Q", true},
+        {"miEditCopyEMF", "Ctrl+C", false},
+        {"miEditCopyBMP", "Ctrl+X", false},
+        {"miEditClear", "Ctrl+N", true},
+        {"miAnalog8bit", "", true},
+        {"miAnalog10bit", "", true},
+        {"miEvenningCh1Max", "", true},
+        {"miEvenningCh2No", "", true},
+        {"miAnalogGetParamAfter", "", true},
+        {"miAnalogSound", "Ctrl+Z", true},
+        {"miClbr", "", false}, // hidden without the start-up switch, and so disabled
+        {"miLANPatch", "Ctrl+G", false},
+        {"miLANKeepOUT", "Ctrl+K", false},
+        {"miLANSelectByMarker", "Ctrl+M", false},
+        {"miLANStat", "Ctrl+T", false},
+        {"miLANStatOnTop", "", false},
+        {"miLAN_1Wire", "", false},
+        {"miUpDate", "", true},
+        {"miHelp", "F1", true},
+        {"miAbout", "", true},
+    };
+    for (const Item& item : items) {
+        QAction* action = t.action(item.name);
+        ASSERT_NE(action, nullptr) << item.name;
+        EXPECT_EQ(action->shortcut().toString().toStdString(), item.shortcut) << item.name;
+        EXPECT_EQ(action->isEnabled(), item.enabled) << item.name;
+    }
+    // Radio groups: one item of each checked, choosing another moves the check.
+    EXPECT_TRUE(t.action("miAnalog10bit")->isChecked());
+    EXPECT_TRUE(t.action("miEvenningCh1No")->isChecked());
+    t.action("miAnalogGetParamAfter")->trigger();
+    EXPECT_FALSE(t.action("miAnalogGetParamBefore")->isChecked());
+}
+
+TEST(Shell, CalibrationItemShowsOnlyWithTheSwitchAsFirstParameter) {
+    const struct {
+        QStringList parameters;
+        bool visible;
+    } cases[] = {
+        {{"-qzwv"}, true}, {{"-QZWV", "x"}, true}, {{"-QzWv"}, true},
+        {{}, false},       {{"-qzw"}, false},      {{"x", "-QZWV"}, false},
+    };
+    for (const auto& c : cases) {
+        TestWindow t(testing::TestWindowSetup().withParameters(c.parameters));
+        t.start();
+        EXPECT_EQ(t.action("miClbr")->isVisible(), c.visible) << c.parameters.join(' ').toStdString();
+        EXPECT_EQ(t.action("miAnalogSeparator3")->isVisible(), c.visible);
+    }
+}
+
+TEST(Shell, NoInstrumentAtStartShowsTheErrorAndLeavesTheWindowUsable) {
+    TestWindow t(testing::TestWindowSetup().unplugged());
+    t.writeSettings("[main]\nLastTs=2\n");
+    t.start();
+    ASSERT_EQ(t.errors.size(), 1u);
+    EXPECT_EQ(t.errors[0], boxText(kOpenFailedText));
+    EXPECT_EQ(t.errors[0].find('\r'), std::string::npos);
+
+    // The settings were applied before the device, and the window goes on working.
+    EXPECT_EQ(t.window->pages()->currentIndex(), 2);
+    t.window->pages()->setCurrentIndex(0);
+    EXPECT_EQ(t.window->currentChart(), t.window->oscPage()->chart());
+    for (int i = 0; i < 4; ++i)
+        EXPECT_TRUE(t.window->pages()->isTabEnabled(i));
+    EXPECT_TRUE(t.updateWindowOpensAndCloses());
+}
+
+TEST(Shell, InstrumentInItsLoaderAtStartShowsTheUpdateMessage) {
+    sim::Scenario scenario = sim::Scenario::builtIn();
+    scenario.startInLoader = true;
+    TestWindow t(testing::TestWindowSetup().withScenario(scenario));
+    const CalibrationValues before = t.window->acquisition().CalibrationTable;
+    t.start();
+    ASSERT_EQ(t.errors.size(), 1u);
+    EXPECT_EQ(t.errors[0], boxText(kLoaderRunningText));
+    EXPECT_EQ(t.window->acquisition().CalibrationTable, before);
+}
+
+TEST(Shell, StartReadsTheInstrumentsCalibrationTable) {
+    TestWindow t;
+    t.start();
+    EXPECT_TRUE(t.errors.empty());
+    EXPECT_EQ(t.window->acquisition().CalibrationTable, *t.sim.instrument.storedCalibration());
+}
+
+TEST(Shell, HelpWithoutItsFileNamesTheFullPath) {
+    TestWindow t;
+    t.start();
+    const std::string path = (t.folder / "help" / "index.html").string();
+    try {
+        t.window->miHelpClick();
+        FAIL() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_EQ(std::string(e.what()), "Не найден файл помощи:\r\n" + path);
+    }
+}
+
+TEST(Shell, StatusPanelShowsTheHintOrElseStatusText) {
+    TestWindow t;
+    t.start();
+    QLabel* panel = t.window->statusPanel();
+    t.window->setStatusText("Ждем");
+    EXPECT_EQ(panel->text(), "Ждем");
+
+    QStatusTipEvent hint("Подсказка");
+    QCoreApplication::sendEvent(t.window.get(), &hint);
+    EXPECT_EQ(panel->text(), "Подсказка");
+    t.window->setStatusText("Другой текст"); // the hint stays while it shows
+    EXPECT_EQ(panel->text(), "Подсказка");
+
+    QStatusTipEvent none("");
+    QCoreApplication::sendEvent(t.window.get(), &none);
+    EXPECT_EQ(panel->text(), "Другой текст");
+}
+
+TEST(Shell, PageChangeSetsMenuHintsAndCurrentChart) {
+    TestWindow t;
+    t.start();
+    QTabWidget* pages = t.window->pages();
+    const char* clearHints[] = {"Очистить окно осциллографа", "Очистить окно спектр анализатора",
+                                "Очистить окно самописца", "Очистить окно логического анализатора"};
+    for (int page : {3, 1, 2, 0}) {
+        pages->setCurrentIndex(page);
+        EXPECT_EQ(t.action("miEditClear")->statusTip(), clearHints[page]);
+        EXPECT_EQ(t.action("miEditClear")->toolTip(), clearHints[page]);
+    }
+    EXPECT_EQ(t.action("miFileSaveBMP")->statusTip(), "Сохранить осциллограммы в виде растрового рисунка (*.bmp)");
+    EXPECT_EQ(t.window->currentChart(), t.window->oscPage()->chart());
+    pages->setCurrentIndex(1); // the spectrum page has no chart yet
+    EXPECT_EQ(t.window->currentChart(), nullptr);
+}
+
+TEST(Shell, PageChangeToTheOscilloscopeReappliesItsTimeBase) {
+    TestWindow t;
+    t.start();
+    t.window->pages()->setCurrentIndex(1);
+    // Another page changes the shared state; coming back restores the oscilloscope's.
+    AcquisitionState& acq = t.window->acquisition();
+    acq.ChannelOnB = false;
+    acq.SetSampleRate(1234);
+    acq.applySampleCountRule();
+    t.window->pages()->setCurrentIndex(0);
+    EXPECT_TRUE(acq.ChannelOnB);
+    EXPECT_EQ(acq.SampleCount, 256);
+    EXPECT_DOUBLE_EQ(acq.SamplePeriod, 0.0002);
+}
+
+TEST(Shell, ClearEmptiesEverySeriesOfTheCurrentChart) {
+    TestWindow t;
+    t.start();
+    Chart* chart = t.window->oscPage()->chart();
+    ASSERT_GE(chart->seriesCount(), 2);
+    for (int i = 0; i < chart->seriesCount(); ++i)
+        chart->series(i)->add(1.0, 2.0);
+    t.action("miEditClear")->trigger();
+    for (int i = 0; i < chart->seriesCount(); ++i)
+        EXPECT_EQ(chart->series(i)->count(), 0);
+}
+
+TEST(Shell, UpdateIsRefusedWhileAnotherPageMeasures) {
+    TestWindow t;
+    t.start();
+    QWidget* recorder = t.find<QWidget>("tsRec");
+    t.window->setOtherPagesEnabled(recorder, false);
+    EXPECT_FALSE(t.window->oscPage()->isEnabled());
+    try {
+        t.window->miUpDateClick();
+        FAIL() << "no error";
+    } catch (const UserError& e) {
+        EXPECT_STREQ(e.what(), "Перед обновлением ПО, пожалуйста, остановите запущенно измерение.");
+    }
+    t.window->setOtherPagesEnabled(recorder, true);
+    EXPECT_TRUE(t.updateWindowOpensAndCloses());
+}
+
+TEST(Shell, ClosingDuringACaptureStopsItAndWritesTheSettings) {
+    TestWindow t;
+    t.start();
+    auto* run = t.find<SpeedButton>("spbtOscRun");
+    ASSERT_NE(run, nullptr);
+    run->click();
+    ASSERT_TRUE(t.window->oscPage()->isMeasuring());
+    EXPECT_THROW(t.window->miUpDateClick(), UserError);
+
+    t.close();
+    EXPECT_FALSE(t.window->isVisible());
+    EXPECT_FALSE(t.window->oscPage()->isMeasuring());
+    EXPECT_NE(t.readSettings().find("OscOnCh=3"), std::string::npos);
+}
+
+} // namespace
+} // namespace tralvex
