@@ -1,9 +1,11 @@
 #include "main_window.h"
 
 #include "chart.h"
+#include "fft_page.h"
 #include "main_window_error_box.h"
 #include "menus.h"
 #include "osc_page.h"
+#include "rec_page.h"
 #include "usb.h"
 
 #include <QAction>
@@ -46,9 +48,22 @@ void TfmMain::buildPages() {
     hooks_[PageOsc].cleared = [this] { osc_->clear(); };
     osc_->CheckSoundAlerts = [this] { checkSoundAlerts(); };
 
+    fft_ = new FftPage(ctx_, pgcntrMain_);
+    pgcntrMain_->addTab(fft_, "Спектр анализатор");
+    hooks_[PageFFT].chart = fft_->chart();
+    hooks_[PageFFT].activated = [this] { fft_->pageActivated(); };
+    hooks_[PageFFT].cleared = [this] { fft_->clear(); };
+    hooks_[PageFFT].adcWidthChanged = [this] { fft_->adcWidthChanged(); };
+
+    rec_ = new RecPage(ctx_, pgcntrMain_);
+    pgcntrMain_->addTab(rec_, "Самописец");
+    hooks_[PageRec].chart = rec_->chart();
+    hooks_[PageRec].activated = [this] { rec_->pageActivated(); };
+    hooks_[PageRec].cleared = [this] { rec_->clear(); };
+    hooks_[PageRec].adcWidthChanged = [this] { rec_->sbRecOnCh1Click(); };
+
     // The other pages are filled by their own issues; until then they are plain pages.
-    const std::pair<const char*, const char*> others[] = {
-        {"tsFFT", "Спектр анализатор"}, {"tsRec", "Самописец"}, {"tsLAN", "Логический анализатор"}};
+    const std::pair<const char*, const char*> others[] = {{"tsLAN", "Логический анализатор"}};
     for (const auto& [name, caption] : others) {
         auto* page = new QWidget(pgcntrMain_);
         page->setObjectName(name);
@@ -154,6 +169,8 @@ void TfmMain::closeEvent(QCloseEvent* event) {
     // A running capture is stopped first: a worker left running at exit would outlive the
     // session it reads from.
     osc_->stopForClose();
+    rec_->stopForClose();
+    fft_->stopForClose();
     try {
         writeSettings();
     } catch (const std::exception& error) {

@@ -19,7 +19,9 @@ class QTabWidget;
 namespace tralvex {
 
 class Chart;
+class FftPage;
 class OscPage;
+class RecPage;
 class TfmAbout;
 class TfmClbr;
 class TfmFiltr;
@@ -80,6 +82,8 @@ public:
     const ToolWindows& toolWindows() const { return tools_; }
 
     OscPage* oscPage() const { return osc_; }
+    RecPage* recPage() const { return rec_; }
+    FftPage* fftPage() const { return fft_; }
     QTabWidget* pages() const { return pgcntrMain_; }
     Chart* currentChart() const { return currentChart_; } // CurrentChart
     QString statusText() const { return statusText_; }    // StatusText
@@ -150,6 +154,8 @@ private:
 
     QTabWidget* pgcntrMain_ = nullptr;
     OscPage* osc_ = nullptr;
+    RecPage* rec_ = nullptr;
+    FftPage* fft_ = nullptr;
     QLabel* statusPanel_ = nullptr;
     Chart* currentChart_ = nullptr;
     PageHooks hooks_[4];

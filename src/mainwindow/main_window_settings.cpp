@@ -2,9 +2,11 @@
 // the file. A page that stores a setting adds its row in buildSettingsTable; the row lands at
 // its key's place in the file order.
 
+#include "fft_page.h"
 #include "main_window.h"
 #include "main_window_error_box.h"
 #include "osc_page.h"
+#include "rec_page.h"
 
 #include <QDir>
 #include <QTabWidget>
@@ -66,6 +68,32 @@ void TfmMain::buildSettingsTable() {
     settings_.add(integerRow(
         "OscTagDiv", 100, [this](long long tag) { osc_->applyTagDivSetting(static_cast<int>(tag)); },
         [this] { return static_cast<long long>(osc_->tagDivSetting()); }));
+
+    for (int channel : {1, 2}) {
+        settings_.add(integerRow(
+            "FFTVoltDivCh" + std::to_string(channel), 200,
+            [this, channel](long long v) { fft_->applyVoltDivSetting(channel, static_cast<int>(v)); },
+            [this, channel] { return static_cast<long long>(fft_->voltDivSetting(channel)); }));
+    }
+    settings_.add(integerRow(
+        "FFTOnCh", 3, [this](long long v) { fft_->applyOnChSetting(channelBitsFromSetting(v)); },
+        [this] { return static_cast<long long>(fft_->onChSetting()); }));
+    settings_.add(integerRow(
+        "FFTTagDiv", 10000, [this](long long tag) { fft_->applyTagDivSetting(static_cast<int>(tag)); },
+        [this] { return static_cast<long long>(fft_->tagDivSetting()); }));
+
+    for (int channel : {1, 2}) {
+        settings_.add(integerRow(
+            "RecVoltDivCh" + std::to_string(channel), 200,
+            [this, channel](long long v) { rec_->applyVoltDivSetting(channel, static_cast<int>(v)); },
+            [this, channel] { return static_cast<long long>(rec_->voltDivSetting(channel)); }));
+    }
+    settings_.add(integerRow(
+        "RecOnCh", 3, [this](long long v) { rec_->applyOnChSetting(channelBitsFromSetting(v)); },
+        [this] { return static_cast<long long>(rec_->onChSetting()); }));
+    settings_.add(integerRow(
+        "RecTagDiv", 1, [this](long long tag) { rec_->applyTagDivSetting(static_cast<int>(tag)); },
+        [this] { return static_cast<long long>(rec_->tagDivSetting()); }));
 
     settings_.add(integerRow(
         "LastTs", pgcntrMain_->currentIndex(),

@@ -161,8 +161,16 @@ TEST(Settings, NewFileHasTheKeysInTableOrder) {
                                  "miAnalogGetParamBefore=1\n"
                                  "OscVoltDivCh1=200\n"
                                  "OscVoltDivCh2=200\n"
+                                 "FFTVoltDivCh1=200\n"
+                                 "FFTVoltDivCh2=200\n"
+                                 "RecVoltDivCh1=200\n"
+                                 "RecVoltDivCh2=200\n"
                                  "OscOnCh=3\n"
+                                 "FFTOnCh=3\n"
+                                 "RecOnCh=3\n"
                                  "OscTagDiv=100\n"
+                                 "FFTTagDiv=10000\n"
+                                 "RecTagDiv=1\n"
                                  "LastTs=0\n";
     EXPECT_EQ(t.readSettings(), expected);
 }

@@ -5,6 +5,7 @@
 
 #include "chart.h"
 #include "chart_series.h"
+#include "fft_page.h"
 #include "osc_page.h"
 #include "speed_button.h"
 #include "usb.h"
@@ -169,7 +170,9 @@ TEST(Shell, PageChangeSetsMenuHintsAndCurrentChart) {
     }
     EXPECT_EQ(t.action("miFileSaveBMP")->statusTip(), "Сохранить осциллограммы в виде растрового рисунка (*.bmp)");
     EXPECT_EQ(t.window->currentChart(), t.window->oscPage()->chart());
-    pages->setCurrentIndex(1); // the spectrum page has no chart yet
+    pages->setCurrentIndex(1);
+    EXPECT_EQ(t.window->currentChart(), t.window->fftPage()->chart());
+    pages->setCurrentIndex(3); // the logic page has no chart yet
     EXPECT_EQ(t.window->currentChart(), nullptr);
 }
 
