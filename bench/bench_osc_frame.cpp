@@ -7,6 +7,7 @@
 #include "chart_series.h"
 #include "osc_frame.h"
 #include "osc_page.h"
+#include "quiet_shell.h"
 #include "simulated_backend.h"
 #include "speed_button.h"
 #include "usb.h"
@@ -24,15 +25,7 @@ namespace {
 using tralvex::Chart;
 using Axis = tralvex::Chart::Axis;
 
-// The frame services the page needs, doing nothing.
-class QuietShell : public tralvex::MainShell {
-public:
-    void setStatusText(const QString&) override {}
-    void setOtherPagesEnabled(QWidget*, bool) override {}
-    bool isActivePage(const QWidget*) const override { return true; }
-    QAction* menuAction(const QString&) const override { return nullptr; }
-    void adcWidthChanged() override {}
-};
+using tralvex::bench::QuietShell;
 
 // The page over a simulated instrument on an instant clock.
 struct PageBench {
