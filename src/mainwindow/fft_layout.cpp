@@ -6,6 +6,7 @@
 #include "fft_page.h"
 #include "fft_texts.h"
 #include "marker_overlay.h"
+#include "page_layout.h"
 #include "speed_button.h"
 
 #include <QButtonGroup>
@@ -21,38 +22,6 @@
 namespace tralvex {
 
 namespace {
-
-const QColor kChannelAColor(Qt::red);
-const QColor kChannelBColor(Qt::blue);
-
-SpeedButton* makeButton(QWidget* parent, const QString& name, const QString& caption, int tag = 0) {
-    auto* b = new SpeedButton(caption, tag, parent);
-    b->setObjectName(name);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->setMinimumHeight(24);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QLabel* makeValueLabel(QWidget* parent, const QString& name, int minChars) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Room for the widest text, so the readouts do not jump while values change.
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString(minChars, QLatin1Char('0'))));
-    return label;
-}
-
-QLabel* makeCaption(QWidget* parent, const QString& text, const QColor& color = QColor()) {
-    auto* label = new QLabel(text, parent);
-    if (color.isValid()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, color);
-        label->setPalette(p);
-    }
-    return label;
-}
 
 struct VoltButton {
     const char* name; // without the channel suffix

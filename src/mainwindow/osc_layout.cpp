@@ -5,6 +5,7 @@
 #include "chart_series.h"
 #include "marker_overlay.h"
 #include "osc_page.h"
+#include "page_layout.h"
 #include "speed_button.h"
 #include "trigger_level_handle.h"
 
@@ -23,38 +24,6 @@
 namespace tralvex {
 
 namespace {
-
-const QColor kChannelAColor(Qt::red);
-const QColor kChannelBColor(Qt::blue);
-
-SpeedButton* makeButton(QWidget* parent, const char* name, const QString& caption, int tag = 0) {
-    auto* b = new SpeedButton(caption, tag, parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    b->setMinimumHeight(24);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
-
-QLabel* makeValueLabel(QWidget* parent, const char* name, int minChars) {
-    auto* label = new QLabel(parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    // Room for the widest text, so the readouts do not jump while values change.
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QString(minChars, QLatin1Char('0'))));
-    return label;
-}
-
-QLabel* makeCaption(QWidget* parent, const QString& text, const QColor& color = QColor()) {
-    auto* label = new QLabel(text, parent);
-    if (color.isValid()) {
-        QPalette p = label->palette();
-        p.setColor(QPalette::WindowText, color);
-        label->setPalette(p);
-    }
-    return label;
-}
 
 // The edge buttons show a rising or falling step.
 QIcon edgeIcon(bool rising) {
