@@ -7,7 +7,7 @@
 #include "recorder_points.h"
 #include "scenario.h"
 #include "simulated_backend.h"
-#include "spectrum_frame.h"
+#include "fft_frame.h"
 #include "usb.h"
 #include "user_error.h"
 

@@ -2,8 +2,8 @@
 
 #include "osc_signal_text.h"
 #include "page_context.h"
-#include "spectrum_display.h"
-#include "spectrum_frame.h"
+#include "fft_scale.h"
+#include "fft_frame.h"
 
 #include <QWidget>
 

@@ -1,6 +1,6 @@
 #include "osc_frame.h"
 #include "recorder_points.h"
-#include "spectrum_frame.h"
+#include "fft_frame.h"
 
 #include <gtest/gtest.h>
 

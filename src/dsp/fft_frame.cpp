@@ -1,4 +1,4 @@
-#include "spectrum_frame.h"
+#include "fft_frame.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "spectrum_display.h"
+#include "fft_scale.h"
 
 #include <algorithm>
 #include <cmath>

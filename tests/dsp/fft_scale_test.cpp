@@ -1,7 +1,7 @@
 // Spectrum display numbers: decibel scales with their floor and references, line spacing and the
 // last line, the value under a marker, and the magnified and scrolled frequency range.
 
-#include "spectrum_display.h"
+#include "fft_scale.h"
 
 #include <gtest/gtest.h>
 
