@@ -1,4 +1,5 @@
 #include "fft_page.h"
+#include "page_layout.h"
 
 #include "chart.h"
 #include "chart_series.h"
@@ -9,11 +10,8 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QScrollArea>
 #include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -27,28 +25,7 @@ FftPage::FftPage(PageContext& context, QWidget* parent) : QWidget(parent), ctx(c
     QWidget* readouts = buildReadouts();
     QWidget* controls = buildControls();
 
-    auto* left = new QVBoxLayout;
-    left->setSpacing(2);
-    left->addWidget(chFFT, 1);
-    left->addWidget(scbrFFT);
-    left->addSpacing(4);
-    left->addWidget(readouts);
-
-    // The controls scroll on a screen too low for them; the chart takes all the room left over.
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("scrollFFTControls"));
-    scroll->setWidget(controls);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(controls->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 2);
-    scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-
-    auto* page = new QHBoxLayout(this);
-    page->setContentsMargins(6, 6, 6, 6);
-    page->setSpacing(8);
-    page->addLayout(left, 1);
-    page->addWidget(scroll);
+    layOutPage(this, chFFT, scbrFFT, readouts, controls, QStringLiteral("scrollFFTControls"));
 
     UpdateSpectrumFreqCaptions();
     cbFFTWinParamChange();

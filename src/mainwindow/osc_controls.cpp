@@ -1,6 +1,7 @@
 // The oscilloscope's ranges and channels: volts buttons (axis range and input divider), the zero
 // offset track bars on the chart's edges and the channel on/off buttons.
 
+#include "axis_rules.h"
 #include "chart.h"
 #include "chart_series.h"
 #include "osc_page.h"
@@ -49,10 +50,8 @@ void OscPage::trbarOscZeroCh2Change() {
 void OscPage::zeroChange(int channel) {
     const Chart::Axis axis = channel == 1 ? Chart::Axis::Left : Chart::Axis::Right;
     const QSlider* bar = channel == 1 ? trbarOscZeroCh1 : trbarOscZeroCh2;
-    const double range = chOsc->maximum(axis) - chOsc->minimum(axis);
-    // Position 10 centres zero, 0 puts it at the top edge and 20 at the bottom; the span stays.
-    const double shift = (10 - bar->value()) * range / 20.0;
-    chOsc->setMinMax(axis, -range / 2.0 - shift, range / 2.0 - shift);
+    const auto [min, max] = ZeroShiftedRange(chOsc->minimum(axis), chOsc->maximum(axis), bar->value());
+    chOsc->setMinMax(axis, min, max);
     focusIfActive();
     // The trigger level is read from the axis, so it moved with it.
     RestartOscCapture(false);

@@ -1,4 +1,5 @@
 #include "osc_page.h"
+#include "page_layout.h"
 
 #include "chart.h"
 #include "chart_series.h"
@@ -9,11 +10,8 @@
 
 #include <QAction>
 #include <QButtonGroup>
-#include <QHBoxLayout>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <chrono>
 #include <cmath>
@@ -37,29 +35,7 @@ OscPage::OscPage(PageContext& context, QWidget* parent) : QWidget(parent), ctx(c
     QWidget* readouts = buildReadouts();
     QWidget* controls = buildControls();
 
-    auto* left = new QVBoxLayout;
-    left->setSpacing(2);
-    left->addWidget(chOsc, 1);
-    left->addWidget(scbrOsc);
-    left->addSpacing(4);
-    left->addWidget(readouts);
-
-    // The controls scroll on a screen too low for them; the chart takes all the room left over.
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("scrollOscControls"));
-    scroll->setWidget(controls);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    // Room for the column and the scroll bar a low screen needs, so no button goes under it.
-    scroll->setMinimumWidth(controls->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 2);
-    scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-
-    auto* page = new QHBoxLayout(this);
-    page->setContentsMargins(6, 6, 6, 6);
-    page->setSpacing(8);
-    page->addLayout(left, 1);
-    page->addWidget(scroll);
+    layOutPage(this, chOsc, scbrOsc, readouts, controls, QStringLiteral("scrollOscControls"));
 
     UpdateOscTimeCaptions();
 }

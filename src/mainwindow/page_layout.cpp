@@ -2,7 +2,13 @@
 
 #include "speed_button.h"
 
+#include "chart.h"
+
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 namespace tralvex {
 
@@ -32,6 +38,32 @@ QLabel* makeCaption(QWidget* parent, const QString& text, const QColor& color) {
         label->setPalette(p);
     }
     return label;
+}
+
+void layOutPage(QWidget* page, Chart* chart, QScrollBar* scrollBar, QWidget* readouts, QWidget* controls,
+                const QString& scrollName) {
+    auto* left = new QVBoxLayout;
+    left->setSpacing(2);
+    left->addWidget(chart, 1);
+    left->addWidget(scrollBar);
+    left->addSpacing(4);
+    left->addWidget(readouts);
+
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(scrollName);
+    scroll->setWidget(controls);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Room for the column and the scroll bar a low screen needs, so no button goes under it.
+    scroll->setMinimumWidth(controls->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 2);
+    scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+
+    auto* row = new QHBoxLayout(page);
+    row->setContentsMargins(6, 6, 6, 6);
+    row->setSpacing(8);
+    row->addLayout(left, 1);
+    row->addWidget(scroll);
 }
 
 } // namespace tralvex

@@ -6,10 +6,12 @@
 #include <QString>
 
 class QLabel;
+class QScrollBar;
 class QWidget;
 
 namespace tralvex {
 
+class Chart;
 class SpeedButton;
 
 inline const QColor kChannelAColor{Qt::red};
@@ -21,5 +23,11 @@ SpeedButton* makeButton(QWidget* parent, const QString& name, const QString& cap
 QLabel* makeValueLabel(QWidget* parent, const QString& name, int minChars);
 // A caption, optionally in a channel's colour.
 QLabel* makeCaption(QWidget* parent, const QString& text, const QColor& color = QColor());
+
+// The frame every measuring page shares: the chart with its scroll bar and readouts on the left,
+// taking all the room left over, and the control column on the right, which scrolls on a screen
+// too low for it. `scrollName` is the objectName of the controls' scroll area.
+void layOutPage(QWidget* page, Chart* chart, QScrollBar* scrollBar, QWidget* readouts, QWidget* controls,
+                const QString& scrollName);
 
 } // namespace tralvex

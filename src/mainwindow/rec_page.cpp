@@ -1,4 +1,5 @@
 #include "rec_page.h"
+#include "page_layout.h"
 
 #include "chart.h"
 #include "chart_series.h"
@@ -9,13 +10,10 @@
 #include "speed_button.h"
 
 #include <QButtonGroup>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QScrollArea>
 #include <QScrollBar>
 #include <QTimer>
-#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -42,27 +40,7 @@ RecPage::RecPage(PageContext& context, QWidget* parent) : QWidget(parent), ctx(c
     QWidget* readouts = buildReadouts();
     QWidget* controls = buildControls();
 
-    auto* left = new QVBoxLayout;
-    left->setSpacing(2);
-    left->addWidget(chRec, 1);
-    left->addWidget(scbrRec);
-    left->addSpacing(4);
-    left->addWidget(readouts);
-
-    auto* scroll = new QScrollArea;
-    scroll->setObjectName(QStringLiteral("scrollRecControls"));
-    scroll->setWidget(controls);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMinimumWidth(controls->sizeHint().width() + scroll->verticalScrollBar()->sizeHint().width() + 2);
-    scroll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-
-    auto* page = new QHBoxLayout(this);
-    page->setContentsMargins(6, 6, 6, 6);
-    page->setSpacing(8);
-    page->addLayout(left, 1);
-    page->addWidget(scroll);
+    layOutPage(this, chRec, scbrRec, readouts, controls, QStringLiteral("scrollRecControls"));
 }
 
 RecPage::~RecPage() {

@@ -1,6 +1,7 @@
 // The recorder's view: time base, ranges and zero offsets, channels, what the chart draws of the
 // records, the scroll bar with its hold timers, and the marker readouts.
 
+#include "axis_rules.h"
 #include "chart.h"
 #include "chart_series.h"
 #include "marker_math.h"
@@ -86,10 +87,8 @@ void RecPage::trbarRecZeroCh2Change() {
 void RecPage::zeroChange(int channel) {
     const Chart::Axis axis = channel == 1 ? Chart::Axis::Left : Chart::Axis::Right;
     const QSlider* bar = channel == 1 ? trbarRecZeroCh1 : trbarRecZeroCh2;
-    const double span = chRec->maximum(axis) - chRec->minimum(axis);
-    // Position 10 centres zero, 0 puts it at the top edge and 20 at the bottom; the span stays.
-    const double shift = (10 - bar->value()) * span / 20.0;
-    chRec->setMinMax(axis, -span / 2.0 - shift, span / 2.0 - shift);
+    const auto [min, max] = ZeroShiftedRange(chRec->minimum(axis), chRec->maximum(axis), bar->value());
+    chRec->setMinMax(axis, min, max);
     focusIfActive();
 }
 
