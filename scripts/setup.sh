@@ -4,7 +4,8 @@
 set -euo pipefail
 
 packages=(
-    g++ cmake ninja-build pkg-config                  # build
+    g++ cmake ninja-build pkg-config ccache           # build
+    clang-format                                      # the format check of the test command
     qt6-base-dev qt6-svg-dev qt6-multimedia-dev       # windows, pictures, sound
     qt6-translations-l10n libqcustomplot-dev          # Russian Qt dialogs, charts
     libusb-1.0-0-dev                                  # the instrument
