@@ -4,7 +4,7 @@
 // otherwise; the goal is a median under 2 ms.
 #include "chart.h"
 #include "chart_series.h"
-#include "fft_page.h"
+#include "fft/fft_page.h"
 #include "quiet_shell.h"
 #include "simulated_backend.h"
 #include "speed_button.h"
@@ -28,7 +28,8 @@ struct PageBench {
     tralvex::AcquisitionState acq;
     tralvex::FreqResponses responses;
     tralvex::bench::QuietShell shell;
-    tralvex::PageContext ctx{session, acq, responses, shell};
+    tralvex::OscRanges ranges;
+    tralvex::PageContext ctx{session, acq, responses, shell, ranges};
     tralvex::FftPage page{ctx};
 
     template <class T> T* find(const char* name) { return page.findChild<T*>(QString::fromLatin1(name)); }

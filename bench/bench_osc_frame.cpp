@@ -6,7 +6,7 @@
 #include "chart.h"
 #include "chart_series.h"
 #include "osc_frame.h"
-#include "osc_page.h"
+#include "osc/osc_page.h"
 #include "quiet_shell.h"
 #include "simulated_backend.h"
 #include "speed_button.h"
@@ -36,7 +36,8 @@ struct PageBench {
     tralvex::AcquisitionState acq;
     tralvex::FreqResponses responses;
     QuietShell shell;
-    tralvex::PageContext ctx{session, acq, responses, shell};
+    tralvex::OscRanges ranges;
+    tralvex::PageContext ctx{session, acq, responses, shell, ranges};
     tralvex::OscPage page{ctx};
 
     PageBench(bool bothChannels, bool processing) {

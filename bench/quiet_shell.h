@@ -1,6 +1,6 @@
 #pragma once
 // The frame services a page needs, doing nothing: lets a benchmark drive one page alone.
-#include "page_context.h"
+#include "shell/page.h"
 
 namespace tralvex::bench {
 

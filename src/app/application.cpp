@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "main_window_error_box.h"
+#include "shell/error_box.h"
 
 #include <QWidget>
 

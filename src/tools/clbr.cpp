@@ -28,7 +28,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include <qcustomplot.h>
 
 namespace tralvex {
 
@@ -162,14 +161,7 @@ void TfmClbr::buildLayout() {
     srUe = chCalibration->addSeries(Chart::Axis::Left, QColor(0xE8, 0xD0, 0x30), "Uэ");
     srUiz_ = chCalibration->addSeries(Chart::Axis::Left, QColor(0x00, 0x00, 0xFF), "Uиз'");
     srUe->setLineWidth(4); // the reference stays visible under the two measured lines
-    QCustomPlot* plot = chCalibration->customPlot();
-    // The legend in a row of its own above the plot.
-    plot->plotLayout()->insertRow(0);
-    plot->plotLayout()->addElement(0, 0, plot->legend);
-    plot->plotLayout()->setRowStretchFactor(0, 0.001);
-    plot->legend->setFillOrder(QCPLegend::foColumnsFirst);
-    plot->legend->setBorderPen(Qt::NoPen);
-    plot->legend->setVisible(true);
+    chCalibration->showLegendAbove();
     right->addWidget(chCalibration, 1);
     layout->addLayout(right, 1);
 }

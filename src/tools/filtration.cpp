@@ -19,7 +19,6 @@
 #include <QStatusBar>
 #include <QStyle>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 #include <cmath>
 #include <filesystem>
@@ -164,8 +163,7 @@ void TfmFiltr::buildLayout() {
     srFiltr->setLineWidth(2);
     setupSeriesLook();
     // The plot inside the chart receives the mouse; the designer reads it there.
-    chFiltr->customPlot()->installEventFilter(this);
-    chFiltr->customPlot()->setMouseTracking(true);
+    chFiltr->installPlotEventFilter(this);
 
     column->addWidget(pnFiltr);
     column->addWidget(chFiltr, 1);

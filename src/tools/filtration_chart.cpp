@@ -9,7 +9,6 @@
 #include <QLocale>
 #include <QMouseEvent>
 #include <QStatusBar>
-#include <qcustomplot.h>
 
 #include <algorithm>
 #include <cmath>
@@ -33,8 +32,8 @@ QString fixed(double value, int decimals, int width) {
 
 void TfmFiltr::setupSeriesLook() {
     // The series is the chart's only graph: red line, round point markers.
-    if (QCPGraph* graph = chFiltr->customPlot()->graph(0))
-        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QColor(Qt::red), QColor(Qt::white), 7));
+    if (Series* series = chFiltr->series(0))
+        series->setPointMarkers(Qt::white, 7);
 }
 
 void TfmFiltr::DrawResponse() {
@@ -69,7 +68,7 @@ std::vector<PixelPoint> TfmFiltr::responsePixels() const {
 }
 
 bool TfmFiltr::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == chFiltr->customPlot()) {
+    if (watched == chFiltr->plotEventTarget()) {
         switch (event->type()) {
         case QEvent::MouseButtonPress:
         case QEvent::MouseButtonDblClick: { // the second press of a double click is a click too
@@ -142,7 +141,7 @@ void TfmFiltr::chFiltrMouseMove(QMouseEvent* event) {
         const std::vector<PixelPoint> pixels = responsePixels();
         const bool over = PointNear(pixels, {at.x(), at.y()}, kPointTolerance) ||
                           SegmentNear(pixels, {at.x(), at.y()}, kLineTolerance);
-        chFiltr->customPlot()->setCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        chFiltr->setPlotCursor(over ? Qt::PointingHandCursor : Qt::ArrowCursor);
         return;
     }
     const TFreqResponse& r = response();

@@ -249,6 +249,31 @@ void Chart::showEvent(QShowEvent* event) {
     }
 }
 
+void Chart::showLegendAbove() {
+    QCustomPlot* plot = customPlot();
+    plot->plotLayout()->insertRow(0);
+    plot->plotLayout()->addElement(0, 0, plot->legend);
+    plot->plotLayout()->setRowStretchFactor(0, 0.001);
+    plot->legend->setFillOrder(QCPLegend::foColumnsFirst);
+    plot->legend->setBorderPen(Qt::NoPen);
+    plot->legend->setVisible(true);
+    scheduleReplot();
+}
+
+void Chart::installPlotEventFilter(QObject* filter) {
+    // Mouse moves without a button held reach the filter too (hover feedback).
+    customPlot()->setMouseTracking(true);
+    customPlot()->installEventFilter(filter);
+}
+
+void Chart::setPlotCursor(const QCursor& cursor) {
+    customPlot()->setCursor(cursor);
+}
+
+QObject* Chart::plotEventTarget() const {
+    return customPlot();
+}
+
 QCustomPlot* Chart::customPlot() const {
     return plot_;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "picture_source.h"
+
 #include <QColor>
 #include <QElapsedTimer>
 #include <QMargins>
@@ -40,13 +42,12 @@ class Series;
 // Nothing here depends on the chart having been shown: conversions and the plot rectangle are
 // computed for the current size (resize() a chart that was never shown to give it one), and the
 // export functions take the picture's size.
-class Chart : public QWidget {
+class Chart : public QWidget, public PictureSource {
     Q_OBJECT
     Q_PROPERTY(int tag READ tag WRITE setTag)
 
 public:
     enum class Axis { Bottom, Left, Right };
-    enum class ClipboardFormat { Bitmap, Vector };
 
     // Default look: white background, no legend, no mouse zooming or panning, a plain frame line
     // on top, Left and Right axes at -20..20, Bottom at 0..1, outer margins 15 px left and right
@@ -113,31 +114,39 @@ public:
     // Pictures of the chart alone (overlays are not part of them), on a white background. A width
     // or height of 0 means the chart's current size; a chart that was never shown should be given
     // both. The file functions return false when the file cannot be written.
-    QImage toImage(int width = 0, int height = 0);
-    bool savePng(const QString& fileName, int width = 0, int height = 0);
-    bool saveBmp(const QString& fileName, int width = 0, int height = 0);
-    bool savePdf(const QString& fileName, int width = 0, int height = 0);
-    bool saveSvg(const QString& fileName, int width = 0, int height = 0);
-    QByteArray toSvg(int width = 0, int height = 0);
+    QImage toImage(int width = 0, int height = 0) override;
+    bool savePng(const QString& fileName, int width = 0, int height = 0) override;
+    bool saveBmp(const QString& fileName, int width = 0, int height = 0) override;
+    bool savePdf(const QString& fileName, int width = 0, int height = 0) override;
+    bool saveSvg(const QString& fileName, int width = 0, int height = 0) override;
+    QByteArray toSvg(int width = 0, int height = 0) override;
     // Bitmap: an image. Vector: SVG data ("image/svg+xml") together with the image for programs
     // that take no SVG.
-    void copyToClipboard(ClipboardFormat format);
+    void copyToClipboard(ClipboardFormat format) override;
     // Prints the chart stretched over the printable page less 2 % margins on each side. Sets the
     // printer's resolution to 96 dpi first (at printer resolution text would be scaled twice).
     // Returns false when the printer cannot be painted on.
-    bool print(QPrinter& printer);
+    bool print(QPrinter& printer) override;
     // Modal print preview on the default printer; printing from it prints as print() does.
-    void showPrintPreview(QWidget* parent);
+    void showPrintPreview(QWidget* parent) override;
     // The standard print dialog, then print() when confirmed. Returns whether it printed.
-    bool showPrintDialog(QWidget* parent);
+    bool showPrintDialog(QWidget* parent) override;
 
     // A number the page keeps with the chart (the oscilloscope and spectrum keep the magnification
     // applied to the bottom axis here). Initially 0; the chart does not use it.
     int tag() const { return tag_; }
     void setTag(int tag) { tag_ = tag; }
 
-    // The QCustomPlot behind the chart, for what this class does not offer. Changing it directly
-    // does not schedule a redraw: call scheduleReplot().
+    // A legend of the named series in a row of its own above the plot (the calibration chart).
+    void showLegendAbove();
+    // Mouse events of the plot area go to `filter` first (the designer's point dragging).
+    void installPlotEventFilter(QObject* filter);
+    void setPlotCursor(const QCursor& cursor);
+    // The object those events are delivered to, to recognise them in the filter.
+    QObject* plotEventTarget() const;
+
+    // The QCustomPlot behind the chart, for the chart's own widgets and tests. Changing it
+    // directly does not schedule a redraw: call scheduleReplot().
     QCustomPlot* customPlot() const;
 
 signals:

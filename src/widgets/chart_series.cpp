@@ -117,6 +117,11 @@ void Series::setLineWidth(int pixels) {
     changed();
 }
 
+void Series::setPointMarkers(const QColor& fill, int diameter) {
+    graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, graph_->pen().color(), fill, diameter));
+    changed();
+}
+
 void Series::setVisible(bool visible) {
     graph_->setVisible(visible);
     changed();

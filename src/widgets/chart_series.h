@@ -50,6 +50,8 @@ public:
     void setColor(const QColor& color);
     QColor color() const;
     void setLineWidth(int pixels);
+    // Round markers of `diameter` pixels on every point, outlined in the line's colour.
+    void setPointMarkers(const QColor& fill, int diameter);
     void setVisible(bool visible);
     bool isVisible() const;
     void setName(const QString& name);

@@ -3,7 +3,7 @@
 // dropped on a rate change, the stored settings and the page change.
 
 #include "fft_test_window.h"
-#include "fft_texts.h"
+#include "fft/fft_texts.h"
 #include "marker_overlay.h"
 #include "osc_test_window.h"
 
@@ -285,10 +285,10 @@ TEST(FftPage, StoredSettingsAndThePageChange) {
     EXPECT_DOUBLE_EQ(w.acq().SampleRate, 100000.0);
 
     // The oscilloscope changes the shared rate; coming back re-applies the spectrum's.
-    w.window->pages()->setCurrentIndex(TfmMain::PageOsc);
+    w.window->pages()->setCurrentIndex(0);
     QTest::mouseClick(w.find<SpeedButton>("spbtOscTimeDiv1ms"), Qt::LeftButton);
     EXPECT_DOUBLE_EQ(w.acq().SampleRate, 500.0);
-    w.window->pages()->setCurrentIndex(TfmMain::PageFFT);
+    w.window->pages()->setCurrentIndex(1);
     EXPECT_DOUBLE_EQ(w.acq().SampleRate, 100000.0);
 
     w.click("sbFFTOnCh2");
@@ -301,9 +301,9 @@ TEST(FftPage, StoredSettingsAndThePageChange) {
 TEST(FftPage, AdcWidthChangeKeepsThisPagesChannelsAndMovesTheAxis) {
     FftWindow w;
     // The oscilloscope has channel B off; its width handler applies that first.
-    w.window->pages()->setCurrentIndex(TfmMain::PageOsc);
+    w.window->pages()->setCurrentIndex(0);
     QTest::mouseClick(w.find<SpeedButton>("sbOscOnCh2"), Qt::LeftButton);
-    w.window->pages()->setCurrentIndex(TfmMain::PageFFT);
+    w.window->pages()->setCurrentIndex(1);
     EXPECT_TRUE(w.acq().ChannelOnB);
     w.action("miAnalog8bit")->trigger();
     EXPECT_TRUE(w.acq().ChannelOnA);

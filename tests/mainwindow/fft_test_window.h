@@ -4,7 +4,7 @@
 
 #include "chart.h"
 #include "chart_series.h"
-#include "fft_page.h"
+#include "fft/fft_page.h"
 #include "speed_button.h"
 #include "window_fixture.h"
 
@@ -32,8 +32,8 @@ struct FftWindow : TestWindow {
         if (!settings.empty())
             writeSettings(settings);
         start();
-        window->pages()->setCurrentIndex(TfmMain::PageFFT);
-        fft = window->fftPage();
+        window->pages()->setCurrentIndex(1);
+        fft = window->page<tralvex::FftPage>();
     }
 
     SpeedButton* button(const QString& name) const {

@@ -2,6 +2,7 @@
 // frames dropped after a setting change, the ADC width switch and closing during a capture.
 
 #include "filtration.h"
+#include "common/capture_cycle.h"
 #include "osc_test_window.h"
 #include "user_error.h"
 
@@ -106,7 +107,9 @@ TEST(OscCapture, FrameInFlightIsDroppedWhenTheSettingChanges) {
             double period;
         };
         std::vector<Drawn> drawn;
-        w.osc->CheckSoundAlerts = [&] { drawn.push_back({w.acq().SampleCount, w.osc->captureLatch().CapturePeriod}); };
+        QObject::connect(w.osc->captureCycle(), &tralvex::CaptureCycle::frameProcessed, [&] {
+            drawn.push_back({w.acq().SampleCount, w.osc->captureLatch().CapturePeriod});
+        });
         // Block 3 of every frame stalls: the first frame stays in flight.
         tralvex::sim::InstrumentFaults stall;
         stall.stallBlock = 3;

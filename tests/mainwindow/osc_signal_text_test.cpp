@@ -1,7 +1,7 @@
 // The text rules of the analogue pages: parameter labels with their volt/millivolt hysteresis,
 // the locale's decimal separator and the names under which stored settings find buttons.
 
-#include "osc_signal_text.h"
+#include "common/signal_text.h"
 
 #include <QLabel>
 

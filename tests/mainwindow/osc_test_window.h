@@ -4,7 +4,7 @@
 
 #include "chart.h"
 #include "chart_series.h"
-#include "osc_page.h"
+#include "osc/osc_page.h"
 #include "speed_button.h"
 #include "window_fixture.h"
 
@@ -34,7 +34,7 @@ struct OscWindow : TestWindow {
         : TestWindow(setupWith(std::move(scenario))) {
         window->resize(size);
         start();
-        osc = window->oscPage();
+        osc = window->page<tralvex::OscPage>();
     }
 
     SpeedButton* button(const char* name) const {

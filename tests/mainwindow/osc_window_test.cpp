@@ -20,7 +20,7 @@ TEST(OscWindowSettings, StoredChoicesAreAppliedAndWrittenBack) {
     w.writeSettings("[main]\nmiAnalog10bit=0\nEvenningCh1=2\nEvenningCh2=7\nmiAnalogGetParamBefore=0\n"
                     "OscVoltDivCh1=5\nOscVoltDivCh2=20\nOscOnCh=1\nOscTagDiv=2000\n");
     w.start();
-    tralvex::OscPage* osc = w.window->oscPage();
+    tralvex::OscPage* osc = w.window->page<tralvex::OscPage>();
     Chart* chart = osc->chart();
     EXPECT_TRUE(w.action("miAnalog8bit")->isChecked());
     EXPECT_TRUE(w.action("miEvenningCh1Middle")->isChecked());
@@ -50,7 +50,7 @@ TEST(OscWindowSettings, ValuesThatNameNoButtonKeepTheDefaults) {
     tralvex::testing::TestWindow w;
     w.writeSettings("[main]\nOscVoltDivCh1=25\nOscOnCh=0\nOscTagDiv=300\n");
     w.start();
-    tralvex::OscPage* osc = w.window->oscPage();
+    tralvex::OscPage* osc = w.window->page<tralvex::OscPage>();
     EXPECT_EQ(osc->voltDivSetting(1), 200);
     EXPECT_EQ(osc->onChSetting(), 3);
     EXPECT_EQ(osc->tagDivSetting(), 100);

@@ -8,9 +8,9 @@
 
 #include "chart.h"
 #include "chart_series.h"
-#include "main_window_error_box.h"
+#include "shell/error_box.h"
 #include "marker_overlay.h"
-#include "rec_page.h"
+#include "rec/rec_page.h"
 #include "speed_button.h"
 #include "usb_cmd.h"
 #include "window_fixture.h"
@@ -52,8 +52,8 @@ struct RecWindow : TestWindow {
         if (!settings.empty())
             writeSettings(settings);
         start();
-        window->pages()->setCurrentIndex(tralvex::TfmMain::PageRec);
-        rec = window->recPage();
+        window->pages()->setCurrentIndex(2);
+        rec = window->page<tralvex::RecPage>();
     }
     SpeedButton* button(const char* name) const { return find<SpeedButton>(QString::fromLatin1(name)); }
     void click(const char* name) const { button(name)->click(); }
@@ -130,7 +130,7 @@ TEST(RecPage, ControlsAtStart) {
     EXPECT_EQ(w.find<QTimer>("timerNoSetScrBar")->interval(), 100);
     EXPECT_EQ(w.chart()->title(Chart::Axis::Bottom).toStdString(), "Вермя, сек");
     EXPECT_DOUBLE_EQ(w.axisMax(), 2.55);
-    EXPECT_EQ(w.window->currentChart(), w.chart());
+    EXPECT_EQ(w.window->currentPictureSource(), static_cast<tralvex::PictureSource*>(w.chart()));
 
     // The edit takes digits and editing keys only.
     edit->clear();
@@ -154,7 +154,7 @@ TEST(RecPage, RecordsEveryFrameAndFollowsTheNewest) {
               "Идет запись сигнала (для прекращения записи нажмите кнопку сброс)");
     EXPECT_FALSE(w.find<QWidget>("grboxRecTimeDiv")->isEnabled());
     EXPECT_FALSE(w.find<QWidget>("edRecAvtoStopTime")->isEnabled());
-    EXPECT_FALSE(w.window->pages()->isTabEnabled(tralvex::TfmMain::PageOsc));
+    EXPECT_FALSE(w.window->pages()->isTabEnabled(0));
     EXPECT_EQ(w.sim.session.readTimeout(), 1000u);
     ASSERT_EQ(w.recorderStarts().size(), 1u);
     EXPECT_EQ(w.recorderStarts()[0], tralvex::RecorderStartFrame(true, true, true, false));
@@ -177,7 +177,7 @@ TEST(RecPage, RecordsEveryFrameAndFollowsTheNewest) {
     EXPECT_EQ(run->toolTip().toStdString(), "Начать записывать сигнал");
     EXPECT_TRUE(w.window->statusText().isEmpty());
     EXPECT_TRUE(w.find<QWidget>("grboxRecTimeDiv")->isEnabled());
-    EXPECT_TRUE(w.window->pages()->isTabEnabled(tralvex::TfmMain::PageOsc));
+    EXPECT_TRUE(w.window->pages()->isTabEnabled(0));
     EXPECT_EQ(w.sim.session.readTimeout(), 50u);
 
     // The chart holds only what its plot can show of the visible range.
@@ -390,8 +390,8 @@ struct AcceleratedRecWindow {
         window->resize(1200, 800);
         window->show();
         EXPECT_TRUE(QTest::qWaitFor([this] { return window->deviceStartDone(); }, 10000));
-        window->pages()->setCurrentIndex(tralvex::TfmMain::PageRec);
-        rec = window->recPage();
+        window->pages()->setCurrentIndex(2);
+        rec = window->page<tralvex::RecPage>();
     }
     ~AcceleratedRecWindow() {
         window.reset();

@@ -1,7 +1,7 @@
 // The recorder's rules without a window: elapsed-time label, auto-stop input, key filter, view
 // stepping while averaging, the scroll rule and the scroll bar over the record.
 
-#include "rec_rules.h"
+#include "rec/rec_rules.h"
 
 #include <QLocale>
 #include <QTime>

@@ -4,8 +4,8 @@
 
 #include "window_fixture.h"
 
-#include "osc_page.h"
-#include "settings.h"
+#include "osc/osc_page.h"
+#include "shell/settings_table.h"
 #include "speed_button.h"
 
 #include <QTabWidget>
@@ -23,7 +23,7 @@ using testing::TestWindow;
 TEST(Settings, WithoutAFileTheDefaultsApply) {
     TestWindow t;
     t.start();
-    OscPage* osc = t.window->oscPage();
+    OscPage* osc = t.window->page<tralvex::OscPage>();
     EXPECT_EQ(osc->voltDivSetting(1), 200);
     EXPECT_EQ(osc->voltDivSetting(2), 200);
     EXPECT_TRUE(t.find<SpeedButton>("spbtOscVoltDiv20Ch1")->isDown());
@@ -47,10 +47,10 @@ TEST(Settings, StoredValuesAreAppliedAndOddOnesLimited) {
         const char* ini;
         Check check;
     } cases[] = {
-        {"OscOnCh=0", [](TestWindow& t) { EXPECT_EQ(t.window->oscPage()->onChSetting(), 3); }},
+        {"OscOnCh=0", [](TestWindow& t) { EXPECT_EQ(t.window->page<tralvex::OscPage>()->onChSetting(), 3); }},
         {"OscOnCh=2",
          [](TestWindow& t) {
-             EXPECT_EQ(t.window->oscPage()->onChSetting(), 2);
+             EXPECT_EQ(t.window->page<tralvex::OscPage>()->onChSetting(), 2);
              EXPECT_FALSE(t.window->acquisition().ChannelOnA);
          }},
         {"LastTs=7", [](TestWindow& t) { EXPECT_EQ(t.window->pages()->currentIndex(), 3); }},
@@ -66,9 +66,9 @@ TEST(Settings, StoredValuesAreAppliedAndOddOnesLimited) {
         {"miAnalogGetParamBefore=0",
          [](TestWindow& t) { EXPECT_TRUE(t.action("miAnalogGetParamAfter")->isChecked()); }},
         {"OscVoltDivCh2=5", [](TestWindow& t) { EXPECT_TRUE(t.find<SpeedButton>("spbtOscVoltDiv05Ch2")->isDown()); }},
-        {"OscVoltDivCh1=7", [](TestWindow& t) { EXPECT_EQ(t.window->oscPage()->voltDivSetting(1), 200); }},
+        {"OscVoltDivCh1=7", [](TestWindow& t) { EXPECT_EQ(t.window->page<tralvex::OscPage>()->voltDivSetting(1), 200); }},
         {"OscTagDiv=2000", [](TestWindow& t) { EXPECT_TRUE(t.find<SpeedButton>("spbtOscTimeDiv2ms")->isDown()); }},
-        {"OscTagDiv=3", [](TestWindow& t) { EXPECT_EQ(t.window->oscPage()->tagDivSetting(), 100); }},
+        {"OscTagDiv=3", [](TestWindow& t) { EXPECT_EQ(t.window->page<tralvex::OscPage>()->tagDivSetting(), 100); }},
         {"sdSaveFileData=/srv/measurements/",
          [](TestWindow& t) { EXPECT_EQ(t.window->dialogFolder("sdSaveFileData"), "/srv/measurements/"); }},
     };
@@ -87,7 +87,7 @@ TEST(Settings, ClosingWritesWhatTheNextStartRestores) {
     {
         TestWindow t;
         t.start();
-        OscPage* osc = t.window->oscPage();
+        OscPage* osc = t.window->page<tralvex::OscPage>();
         osc->applyVoltDivSetting(1, 5);
         osc->applyVoltDivSetting(2, 100);
         osc->applyOnChSetting(1);
@@ -103,7 +103,7 @@ TEST(Settings, ClosingWritesWhatTheNextStartRestores) {
     TestWindow t;
     t.writeSettings(written);
     t.start();
-    OscPage* osc = t.window->oscPage();
+    OscPage* osc = t.window->page<tralvex::OscPage>();
     EXPECT_EQ(osc->voltDivSetting(1), 5);
     EXPECT_EQ(osc->voltDivSetting(2), 100);
     EXPECT_EQ(osc->onChSetting(), 1);

@@ -5,8 +5,8 @@
 
 #include "chart.h"
 #include "chart_series.h"
-#include "fft_page.h"
-#include "osc_page.h"
+#include "fft/fft_page.h"
+#include "osc/osc_page.h"
 #include "speed_button.h"
 #include "usb.h"
 #include "user_error.h"
@@ -103,7 +103,7 @@ TEST(Shell, NoInstrumentAtStartShowsTheErrorAndLeavesTheWindowUsable) {
     // The settings were applied before the device, and the window goes on working.
     EXPECT_EQ(t.window->pages()->currentIndex(), 2);
     t.window->pages()->setCurrentIndex(0);
-    EXPECT_EQ(t.window->currentChart(), t.window->oscPage()->chart());
+    EXPECT_EQ(t.window->currentPictureSource(), static_cast<tralvex::PictureSource*>(t.window->page<tralvex::OscPage>()->chart()));
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(t.window->pages()->isTabEnabled(i));
     EXPECT_TRUE(t.updateWindowOpensAndCloses());
@@ -169,11 +169,11 @@ TEST(Shell, PageChangeSetsMenuHintsAndCurrentChart) {
         EXPECT_EQ(t.action("miEditClear")->toolTip(), clearHints[page]);
     }
     EXPECT_EQ(t.action("miFileSaveBMP")->statusTip(), "Сохранить осциллограммы в виде растрового рисунка (*.bmp)");
-    EXPECT_EQ(t.window->currentChart(), t.window->oscPage()->chart());
+    EXPECT_EQ(t.window->currentPictureSource(), static_cast<tralvex::PictureSource*>(t.window->page<tralvex::OscPage>()->chart()));
     pages->setCurrentIndex(1);
-    EXPECT_EQ(t.window->currentChart(), t.window->fftPage()->chart());
+    EXPECT_EQ(t.window->currentPictureSource(), static_cast<tralvex::PictureSource*>(t.window->page<tralvex::FftPage>()->chart()));
     pages->setCurrentIndex(3); // the logic page has no chart yet
-    EXPECT_EQ(t.window->currentChart(), nullptr);
+    EXPECT_EQ(t.window->currentPictureSource(), nullptr);
 }
 
 TEST(Shell, PageChangeToTheOscilloscopeReappliesItsTimeBase) {
@@ -194,7 +194,7 @@ TEST(Shell, PageChangeToTheOscilloscopeReappliesItsTimeBase) {
 TEST(Shell, ClearEmptiesEverySeriesOfTheCurrentChart) {
     TestWindow t;
     t.start();
-    Chart* chart = t.window->oscPage()->chart();
+    Chart* chart = t.window->page<tralvex::OscPage>()->chart();
     ASSERT_GE(chart->seriesCount(), 2);
     for (int i = 0; i < chart->seriesCount(); ++i)
         chart->series(i)->add(1.0, 2.0);
@@ -208,7 +208,7 @@ TEST(Shell, UpdateIsRefusedWhileAnotherPageMeasures) {
     t.start();
     QWidget* recorder = t.find<QWidget>("tsRec");
     t.window->setOtherPagesEnabled(recorder, false);
-    EXPECT_FALSE(t.window->oscPage()->isEnabled());
+    EXPECT_FALSE(t.window->page<tralvex::OscPage>()->isEnabled());
     try {
         t.window->miUpDateClick();
         FAIL() << "no error";
@@ -225,12 +225,12 @@ TEST(Shell, ClosingDuringACaptureStopsItAndWritesTheSettings) {
     auto* run = t.find<SpeedButton>("spbtOscRun");
     ASSERT_NE(run, nullptr);
     run->click();
-    ASSERT_TRUE(t.window->oscPage()->isMeasuring());
+    ASSERT_TRUE(t.window->page<tralvex::OscPage>()->isMeasuring());
     EXPECT_THROW(t.window->miUpDateClick(), UserError);
 
     t.close();
     EXPECT_FALSE(t.window->isVisible());
-    EXPECT_FALSE(t.window->oscPage()->isMeasuring());
+    EXPECT_FALSE(t.window->page<tralvex::OscPage>()->isMeasuring());
     EXPECT_NE(t.readSettings().find("OscOnCh=3"), std::string::npos);
 }
 

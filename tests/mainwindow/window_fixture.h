@@ -18,8 +18,8 @@
 // An error thrown by a handler called directly reaches the test (there is no application object
 // to catch it); errors the window catches itself land in t.errors.
 
-#include "main_window.h"
-#include "main_window_error_box.h"
+#include "shell/main_window.h"
+#include "shell/error_box.h"
 #include "session_fixture.h"
 
 #include <QAction>

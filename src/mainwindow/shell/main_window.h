@@ -1,0 +1,162 @@
+#pragma once
+
+#include "freq_response.h"
+#include "shell/page.h"
+#include "shell/settings_table.h"
+#include "usb_math.h"
+
+#include <QMainWindow>
+#include <QMap>
+#include <QStringList>
+
+#include <vector>
+
+class QAction;
+class QLabel;
+class QTabWidget;
+
+namespace tralvex {
+
+class PictureSource;
+class TfmAbout;
+class TfmClbr;
+class TfmFiltr;
+class TfmOSC_Buzzer;
+class TfmUpDateSoft;
+class UsbSession;
+
+struct MainWindowOptions {
+    AppFolders folders;
+    // The command-line parameters of the instrument's own (the simulator options removed): a
+    // first parameter "-QZWV", in any case, reveals the calibration item.
+    QStringList parameters;
+};
+
+// The tool windows the start-up routine creates after the main window; the main window only
+// shows them. A window not created (yet) is null.
+class TfmMain;
+
+struct ToolWindows {
+    TfmUpDateSoft* update = nullptr;
+    TfmFiltr* filtr = nullptr;
+    TfmOSC_Buzzer* buzzer = nullptr;
+    TfmAbout* about = nullptr;
+    TfmClbr* clbr = nullptr;
+};
+
+// Creates the tool windows that exist, in the start-up order, owned by the main window, and
+// hands them to it.
+ToolWindows createToolWindows(TfmMain& main);
+
+// The main window: the pages, the main menu, the status bar, the settings file and the device
+// start-up. It owns the state the pages share (acquisition state, responses) and hands each page
+// a PageContext with itself as the MainShell. It holds the pages as MainPage objects in tab order
+// (made by createPages) and reaches them only through that interface.
+//
+// Life cycle: the first show applies the settings file row by row and then, once the window has
+// been painted, runs StartDevice (deviceStartFinished() follows, with or without an instrument).
+// Closing stops a running capture and writes the settings file.
+class TfmMain : public QMainWindow, public MainShell {
+    Q_OBJECT
+
+public:
+    TfmMain(UsbSession& usb, MainWindowOptions options, QWidget* parent = nullptr);
+    ~TfmMain() override;
+
+    // MainShell
+    void setStatusText(const QString& text) override;
+    void setOtherPagesEnabled(QWidget* measuringPage, bool enabled) override;
+    bool isActivePage(const QWidget* page) const override;
+    QAction* menuAction(const QString& objectName) const override;
+    void adcWidthChanged() override;
+    void openFilterDesigner(bool channelA, FreqResponses& responses) override;
+    void checkSoundAlerts() override;
+
+    // Connects the tool windows to the menu, the pages and the dialog folders.
+    void setToolWindows(const ToolWindows& windows);
+    const ToolWindows& toolWindows() const { return tools_; }
+
+    // The pages in tab order, and the first one of a class (for tests and tools).
+    const std::vector<MainPage*>& pageList() const { return pages_; }
+    template <class T> T* page() const {
+        for (MainPage* p : pages_)
+            if (auto* typed = dynamic_cast<T*>(p))
+                return typed;
+        return nullptr;
+    }
+    QTabWidget* pages() const { return pgcntrMain_; }
+    MainPage* currentPage() const;
+    // CurrentChart: what the picture commands draw on the active page (null when nothing).
+    PictureSource* currentPictureSource() const;
+    QString statusText() const { return statusText_; }    // StatusText
+    QLabel* statusPanel() const { return statusPanel_; }  // panel 0 of stbarMain
+    AcquisitionState& acquisition() { return acq_; }
+    UsbSession& session() { return usb_; }
+    FreqResponses& responses() { return responses_; }
+    const MainWindowOptions& options() const { return options_; }
+
+    // Starting folders of the file dialogs by the dialog's name (odOpenFlt, sdSaveFileData...),
+    // each with a trailing separator.
+    // The tool windows keep their own folders; these read and set them there.
+    QString dialogFolder(const QString& dialogName) const;
+    void setDialogFolder(const QString& dialogName, const QString& folder);
+
+    bool deviceStartDone() const { return deviceStartDone_; }
+
+    // Reads the settings file and applies it (the first show does this).
+    void readSettings();
+    // Writes the settings file (closing does this). Throws UserError when it cannot be written.
+    void writeSettings() const;
+
+public slots:
+    void pgcntrMainChange();
+    void miFileQuitClick();
+    void miEditClearClick();
+    void miUpDateClick();
+    void miHelpClick();
+    void miAboutClick();
+    void miClbrClick();
+    void miAnalogSoundClick();
+
+signals:
+    // The device start-up of the first show has run (its error, if any, has been shown).
+    void deviceStartFinished();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+private:
+    void buildPages();
+    void buildStatusBar();
+    void connectShellMenu();
+    void buildSettingsTable();
+    void FormShow();
+    void runStartDevice();
+    void showHint(const QString& hint);
+    void setMenuHints(const MainPage* page);
+    bool anyPageMeasuring() const;
+
+    UsbSession& usb_;
+    MainWindowOptions options_;
+    AcquisitionState acq_;
+    FreqResponses responses_;
+    OscRanges oscRanges_;
+    PageContext ctx_;
+    ToolWindows tools_;
+
+    QTabWidget* pgcntrMain_ = nullptr;
+    std::vector<MainPage*> pages_;
+    MainPage* activePage_ = nullptr;
+    QLabel* statusPanel_ = nullptr;
+
+    QString statusText_;
+    QString hint_;
+    QMap<QString, QString> dialogFolders_;
+    SettingsTable settings_;
+    bool firstShowDone_ = false;
+    bool deviceStartDone_ = false;
+};
+
+} // namespace tralvex
