@@ -35,7 +35,9 @@ ChannelSetup::ChannelSetup() {
 }
 
 std::string ChannelLabel(int channel) {
-    return std::string(1, channel < 8 ? 'A' : 'B') + std::to_string(channel % 8);
+    std::string label(1, channel < 8 ? 'A' : 'B');
+    label += static_cast<char>('0' + channel % 8);
+    return label;
 }
 
 void ReadChannelSettings(const IniFile& ini, ChannelSetup& setup) {
