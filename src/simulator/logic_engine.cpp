@@ -1,5 +1,6 @@
 #include "logic_engine.h"
 
+#include "protocol_sources.h"
 #include "scenario.h"
 
 #include <algorithm>
@@ -67,13 +68,12 @@ struct LogicEngine::Trigger {
 
 LogicScenario LogicScenario::builtIn() {
     LogicScenario s;
-    s.busA.add(std::make_shared<CounterSource>(500000.0));
-    s.busA.add(std::make_shared<ClockSource>(0, 500000.0));
-    s.busA.add(std::make_shared<ClockSource>(1, 100000.0, 0.25));
-    s.busA.add(std::make_shared<ClockSource>(2, 20000.0, 0.5, 90.0));
-    s.busA.add(std::make_shared<ClockSource>(3, 5000.0, 0.1));
-    s.busB.add(std::make_shared<ClockSource>(0, 50000.0));
-    s.busB.add(std::make_shared<ClockSource>(1, 10000.0, 0.3));
+    for (const LogicSourcePtr& traffic : builtInProtocolSources())
+        s.busA.add(traffic);
+    s.busB.add(std::make_shared<CounterSource>(50000.0));
+    s.busB.add(std::make_shared<ClockSource>(0, 500000.0));
+    s.busB.add(std::make_shared<ClockSource>(1, 100000.0, 0.25));
+    s.busB.add(std::make_shared<ClockSource>(2, 20000.0, 0.5, 90.0));
     return s;
 }
 
@@ -96,12 +96,15 @@ LogicScenario parseLogicScenario(const IniSection& section) {
                 throw ScenarioError("Сценарий, раздел [logic]: loopback = 0, 1 или маска линий 0x00..0xFF.");
         } else if (key == "b_idle")
             s.busBIdle = parseLogicByte(value, key);
-        else if (!channelKey(key, bus, channel))
+        else if (!channelKey(key, bus, channel) && !parseProtocolSource(key, value))
             throw ScenarioError("Сценарий, раздел [logic]: неизвестный ключ " + key + ".");
     }
-    for (const auto& [key, value] : section)
+    for (const auto& [key, value] : section) {
         if (channelKey(key, bus, channel))
             (bus == 'a' ? s.busA : s.busB).add(parseChannelSource(channel, value, key));
+        else if (auto traffic = parseProtocolSource(key, value))
+            (traffic->bus == 'a' ? s.busA : s.busB).add(traffic->source);
+    }
     return s;
 }
 

@@ -14,6 +14,7 @@
 //            The channel keys take their bits from these whatever the order in the file.
 //   loopback = 0 | 1 | 0x<mask>  1 wires B0->A0 ... B7->A7, a 0x mask only its bits (0x0F:
 //            B0..B3). A wired An reads the bus B pin instead of its own source. Default 0.
+//   uart, spi, i2c, onewire = serial traffic on some channels (protocol_sources.h).
 //   b_idle = <byte>  what released generator outputs read as where nothing drives bus B
 //            (default 0; 0xFF models pull-ups).
 //
@@ -61,7 +62,7 @@ struct LogicScenario {
     std::uint8_t loopback = 0; // bit n set: bus B pin n wired to bus A input n
     std::uint8_t busBIdle = 0; // released outputs with nothing else on the pin read this
 
-    // Clocks of several rates on A0..A3, a counter on A4..A7, two clocks on B0 and B1.
+    // UART, SPI, I2C and 1-Wire traffic on bus A; a counter and three clocks on bus B.
     static LogicScenario builtIn();
 };
 

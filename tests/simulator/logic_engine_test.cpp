@@ -235,9 +235,9 @@ TEST(LogicEngine, ScenarioKeysDriveTheBuses) {
     }
 }
 
-TEST(LogicEngine, BuiltInScenarioMovesEveryChannelAtTheFastestRate) {
+TEST(LogicEngine, BuiltInScenarioMovesEveryChannelWithinOneCapture) {
     LogicEngine engine;
-    auto plan = capture(engine, settings(2, 0.5), 0.01);
+    auto plan = capture(engine, settings(2, 20), 0.01);
     ASSERT_TRUE(plan);
     std::uint8_t movedA = 0, movedB = 0;
     for (std::size_t k = 1; k < 512; ++k) {
@@ -245,7 +245,7 @@ TEST(LogicEngine, BuiltInScenarioMovesEveryChannelAtTheFastestRate) {
         movedB |= plan->frame[2 * k + 1] ^ plan->frame[2 * k - 1];
     }
     EXPECT_EQ(movedA, 0xFF);
-    EXPECT_EQ(movedB, 0x03);
+    EXPECT_EQ(movedB, 0xFF);
 }
 
 TEST(LogicEngine, SessionReadsTheGeneratorBackThroughTheSimulatedInstrument) {
