@@ -122,19 +122,31 @@ private:
             return Event::End;
         const bool level = sdaHigh(p_);
         bit = level ? 1 : 0;
-        const std::size_t end = RunEnd(scl_, p_, n_, true);
-        const std::size_t change =
-            (p_ > 0 && level != sdaHigh(p_ - 1)) ? p_ : RunEnd(sda_, std::min(p_ + 1, end), end, level);
-        if (!level && marker_ >= p_ && marker_ < end && marker_ <= change) {
+        // e: where the phase ends (SCL low) or SDA changes, whichever comes first.
+        std::size_t e = p_;
+        bool change = p_ > 0 && level != sdaHigh(p_ - 1);
+        if (!change) {
+            e = phaseEnd(p_ + 1, level);
+            change = e < n_ && scl_.high(e);
+        }
+        if (!level && marker_ >= p_ && (marker_ < e || (marker_ == e && change))) {
             p_ = marker_;
             return mark(Event::Start);
         }
-        if (change < end) {
-            p_ = change;
+        p_ = e;
+        if (change)
             return mark(level ? Event::Start : Event::Stop);
-        }
-        p_ = end;
         return Event::None;
+    }
+
+    // First index from `from` on where SCL is low or SDA leaves `level`; one scan when both lines
+    // are bits of the same bus.
+    std::size_t phaseEnd(std::size_t from, bool level) const {
+        if (scl_.samples.data() == sda_.samples.data())
+            return PatternEnd(scl_.samples.data(), from, n_, scl_.mask | sda_.mask,
+                              static_cast<std::uint8_t>(scl_.mask | (level ? sda_.mask : 0)));
+        const std::size_t end = RunEnd(scl_, from, n_, true);
+        return RunEnd(sda_, from, end, level);
     }
 
     bool findStart() {

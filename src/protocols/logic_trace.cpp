@@ -32,16 +32,32 @@ ChangeSummary SummariseChanges(const LogicTrace& t) {
         return c;
     c.first = i;
     c.last = i;
-    // Counting changes between the first and the last is a straight pass the compiler vectorises;
-    // it beats skipping runs once the clock toggles every few samples.
+    // Eight samples at a time: each byte lane of (current ^ previous) & mask holds the channel's
+    // bit where the level changed; shifted down to bit 0, the lanes count changes side by side.
     const std::uint8_t* s = t.samples.data();
     const std::uint8_t m = t.mask;
+    const int shift = std::countr_zero(m);
+    const std::uint64_t lanes = std::uint64_t{m} * 0x0101010101010101ULL;
     std::size_t count = 0;
-    for (std::size_t k = i + 1; k < n; ++k)
+    std::size_t k = i + 1;
+    while (k + 8 <= n) {
+        std::uint64_t sums = 0; // at most 255 per lane before they are added up
+        for (int r = 0; r < 255 && k + 8 <= n; ++r, k += 8) {
+            std::uint64_t cur;
+            std::uint64_t prev;
+            std::memcpy(&cur, s + k, 8);
+            std::memcpy(&prev, s + k - 1, 8);
+            sums += ((cur ^ prev) & lanes) >> shift;
+        }
+        sums = (sums & 0x00FF00FF00FF00FFULL) + ((sums >> 8) & 0x00FF00FF00FF00FFULL);
+        sums = (sums & 0x0000FFFF0000FFFFULL) + ((sums >> 16) & 0x0000FFFF0000FFFFULL);
+        count += static_cast<std::size_t>((sums & 0xFFFFFFFFULL) + (sums >> 32));
+    }
+    for (; k < n; ++k)
         count += ((s[k] ^ s[k - 1]) & m) != 0;
     c.count = count + 1;
     if (count > 0) {
-        std::size_t k = n - 1;
+        k = n - 1;
         while (((s[k] ^ s[k - 1]) & m) == 0)
             --k;
         c.last = k;

@@ -39,21 +39,21 @@ LogicTrace ChannelTrace(const LogicBuffers& buffers, int channel);
 // The sample under a marker time (µs); times before the start of the trace give sample 0.
 std::size_t MarkerSample(double markerTime, double period);
 
-// First index i in [from, to) whose level differs from `high`, or `to` when the run lasts.
-// Runs of equal levels are skipped eight samples at a time, so long idle stretches cost little.
-inline std::size_t RunEnd(const LogicTrace& t, std::size_t from, std::size_t to, bool high) {
-    const std::uint8_t* s = t.samples.data();
-    const std::uint64_t lanes = std::uint64_t{t.mask} * 0x0101010101010101ULL;
-    const std::uint64_t want = high ? lanes : 0;
+// First index i in [from, to) where the bits of mask differ from want, or `to`. Runs of equal
+// samples are skipped sixteen at a time, so long idle stretches cost little.
+inline std::size_t PatternEnd(const std::uint8_t* s, std::size_t from, std::size_t to, std::uint8_t mask,
+                              std::uint8_t want) {
     std::size_t i = from;
     if constexpr (std::endian::native == std::endian::little) {
+        const std::uint64_t lanes = std::uint64_t{mask} * 0x0101010101010101ULL;
+        const std::uint64_t wanted = std::uint64_t{want} * 0x0101010101010101ULL;
         while (i + 16 <= to) {
             std::uint64_t a;
             std::uint64_t b;
             std::memcpy(&a, s + i, 8);
             std::memcpy(&b, s + i + 8, 8);
-            const std::uint64_t da = (a & lanes) ^ want;
-            const std::uint64_t db = (b & lanes) ^ want;
+            const std::uint64_t da = (a & lanes) ^ wanted;
+            const std::uint64_t db = (b & lanes) ^ wanted;
             if (da != 0)
                 return i + static_cast<std::size_t>(std::countr_zero(da)) / 8;
             if (db != 0)
@@ -61,10 +61,14 @@ inline std::size_t RunEnd(const LogicTrace& t, std::size_t from, std::size_t to,
             i += 16;
         }
     }
-    const std::uint8_t lvl = high ? t.mask : 0;
-    while (i < to && (s[i] & t.mask) == lvl)
+    while (i < to && (s[i] & mask) == want)
         ++i;
     return i;
+}
+
+// First index i in [from, to) whose level differs from `high`, or `to` when the run lasts.
+inline std::size_t RunEnd(const LogicTrace& t, std::size_t from, std::size_t to, bool high) {
+    return PatternEnd(t.samples.data(), from, to, t.mask, high ? t.mask : 0);
 }
 
 // The level changes of a trace over samples 1..n-1: how many, and where the first and the last

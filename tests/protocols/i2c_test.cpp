@@ -59,6 +59,12 @@ TEST(I2c, EncodeDecodeRoundTrip) {
         const LogicTrace sda{enc.pattern.levels, kSda, c.period};
         const I2cDecoded dec = I2cDecode(scl, sda, 0);
         ASSERT_EQ(dec.rowCount, c.rows.size());
+        // SDA on the other bus, read at the same sample index, gives the same rows.
+        const std::vector<std::uint8_t> otherBus(enc.pattern.levels.begin(), enc.pattern.levels.end());
+        const I2cDecoded apart = I2cDecode(scl, {otherBus, kSda, c.period}, 0);
+        ASSERT_EQ(apart.rows.size(), dec.rows.size());
+        for (std::size_t r = 0; r < dec.rows.size(); ++r)
+            EXPECT_EQ(Row(apart.rows[r]), Row(dec.rows[r]));
         ASSERT_EQ(dec.rows.size(), c.rows.size());
         const double bitTime = 1000.0 / std::stoi(c.rate);
         for (std::size_t r = 0; r < c.rows.size(); ++r) {
@@ -66,8 +72,9 @@ TEST(I2c, EncodeDecodeRoundTrip) {
             // The decoded elements stand within a bit of where they were generated.
             for (int col = 0; col < 7; ++col) {
                 EXPECT_EQ(dec.rows[r].times[col] < 0, enc.rows[r].times[col] < 0) << r << " " << col;
-                if (dec.rows[r].times[col] >= 0)
+                if (dec.rows[r].times[col] >= 0) {
                     EXPECT_NEAR(dec.rows[r].times[col], enc.rows[r].times[col], bitTime / 2) << r << " " << col;
+                }
             }
         }
     }

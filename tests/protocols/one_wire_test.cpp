@@ -68,7 +68,8 @@ TEST(OneWire, ThermometerReadsItsScratchpad) {
                                          "CC SKIP ROM (Пропуск процедуры сравнения ID)",
                                          "BE READ SCRATCHPAD (Чтение ОЗУ)"};
     for (int i = 0; i < 9; ++i)
-        expected.push_back(OneWireCodeText({OneWireKind::Byte, pad[i]}) + " WR byte № " + std::to_string(i));
+        expected.push_back(OneWireCodeText({OneWireKind::Byte, pad[i], "", 0, 0.0}) + " WR byte № " +
+                           std::to_string(i));
     expected.insert(expected.end(), {"Rst Reset pulse (Импульс сброса - инициализация обмена)",
                                      "Prn Presence (Импульс присутствия устройства на шине)",
                                      "CC SKIP ROM (Пропуск процедуры сравнения ID)",
@@ -84,8 +85,9 @@ TEST(OneWire, ThermometerReadsItsScratchpad) {
 
     // Without a device family the bytes carry only their codes.
     for (const auto& r : OneWireDecode(bus.trace(), 0, OneWireDevice::Unknown))
-        if (r.kind == OneWireKind::Byte)
+        if (r.kind == OneWireKind::Byte) {
             EXPECT_EQ(r.description, "");
+        }
 }
 
 TEST(OneWire, SearchRomAndPowerSupplyCommands) {
