@@ -15,6 +15,12 @@ namespace tralvex {
 // No limit on the rows a decoder returns.
 inline constexpr std::size_t kNoRowLimit = std::numeric_limits<std::size_t>::max();
 
+// Rows of an analyser's result table for a number of decoded rows: the header row and at least 64
+// data rows, growing to hold every decoded row.
+inline std::size_t ResultTableRows(std::size_t decodedRows) {
+    return decodedRows + 1 > 65 ? decodedRows + 1 : 65;
+}
+
 struct LogicTrace {
     std::span<const std::uint8_t> samples;
     std::uint8_t mask = 1;

@@ -2,8 +2,8 @@
 
 #include "user_error.h"
 
+#include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace tralvex {
 

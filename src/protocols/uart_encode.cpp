@@ -1,6 +1,5 @@
 #include "uart.h"
 
-#include <bit>
 
 namespace tralvex {
 

@@ -147,6 +147,26 @@ TEST(UartDecode, SampleRateLimit) {
                              "частоту дискретизации до 19200 Гц");
 }
 
+TEST(UartDecode, ParityIsReadPastNotVerified) {
+    const std::uint8_t byte = 0x41;
+    auto bits = UartFrameBits({&byte, 1}, {8, UartParity::Even, 1});
+    bits[9] ^= 1;
+    const StepTrack track{1, bits};
+    const auto s = test::PlayTracks({&track, 1}, 10.0, 20, 20, 1);
+    const UartLine line = UartDecodeLine({s, 1, 1.0}, 100000, 0, {8, UartParity::Even, 1}, "RxD");
+    ASSERT_EQ(line.bytes.size(), 1u);
+    EXPECT_EQ(line.bytes[0].value, byte);
+}
+
+TEST(UartDecode, TableRowsFollowTheFrames) {
+    for (auto [frames, rows] : {std::pair{100, 101}, {10, 65}, {64, 65}, {0, 65}}) {
+        const auto bytes = SomeBytes(static_cast<std::size_t>(frames));
+        const auto s = Line(bytes, {}, 115200, 1.0);
+        const UartLine line = UartDecodeLine({s, 1, 1.0}, 115200, 0, {}, "RxD");
+        EXPECT_EQ(ResultTableRows(line.bytes.size()), static_cast<std::size_t>(rows)) << frames;
+    }
+}
+
 TEST(UartDecode, LongLinesKeepEveryFrameUpToTheRowLimit) {
     const auto bytes = SomeBytes(1500);
     const auto s = Line(bytes, {}, 115200, 1.0);
