@@ -159,7 +159,7 @@ void UsbSession::followOrder(const std::uint8_t* frame, std::size_t n) {
         }
         break;
     case cmdLogicCapture:
-        captureReadyAt_.store(0);
+        captureReadyAt_.store(n >= 4 ? (clock_.now() + LogicCaptureDuration(frame[1], frame[2], frame[3])).count() : 0);
         break;
     default:
         break;

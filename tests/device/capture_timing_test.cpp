@@ -1,5 +1,7 @@
 #include "capture_timing.h"
 
+#include "usb_cmd.h"
+
 #include <gtest/gtest.h>
 
 namespace tralvex {
@@ -29,6 +31,15 @@ TEST(CaptureTiming, AnalogCaptureTakesItsConversionsAtTheRateField) {
     EXPECT_EQ(AnalogCaptureDuration(10000, true), 10240us);
     EXPECT_EQ(AnalogCaptureDuration(10, true), 10240ms);
     EXPECT_EQ(AnalogCaptureDuration(0, true), 0ns);
+}
+
+TEST(CaptureTiming, LogicCaptureTakesItsSamplesAtThePeriodCode) {
+    // 1 us: code 00 01 in every bus mode; the keep flag does not count.
+    EXPECT_EQ(LogicCaptureDuration(1, 0, 1), 1023us);
+    EXPECT_EQ(LogicCaptureDuration(0 | kLogicKeepOutputs, 0, 1), 1023us);
+    EXPECT_EQ(LogicCaptureDuration(2, 0, 1), 511us); // 512 pairs of bus A and bus B
+    const auto [high, low] = LogicPeriodCode(2000.0, 1);
+    EXPECT_NEAR(std::chrono::duration<double>(LogicCaptureDuration(1, high, low)).count(), 1023 * 2e-3, 1e-6);
 }
 
 } // namespace
