@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <stop_token>
 
 namespace tralvex {
 
@@ -21,6 +22,13 @@ public:
         if (t > n)
             sleepFor(t - n);
     }
+    // Like sleepFor, but returns early once `stop` is requested; false when it was. A clock
+    // that does not wait in real time only checks before and after.
+    virtual bool waitFor(Nanos d, const std::stop_token& stop);
+    bool waitUntil(Nanos t, const std::stop_token& stop) {
+        Nanos n = now();
+        return waitFor(t > n ? t - n : Nanos(0), stop);
+    }
 };
 
 // Wall-clock time (steady clock).
@@ -28,6 +36,7 @@ class RealClock final : public Clock {
 public:
     Nanos now() const override;
     void sleepFor(Nanos d) override;
+    bool waitFor(Nanos d, const std::stop_token& stop) override;
 };
 
 // The process-wide real clock.
@@ -54,6 +63,7 @@ public:
     explicit AcceleratedClock(double factor);
     Nanos now() const override;
     void sleepFor(Nanos d) override;
+    bool waitFor(Nanos d, const std::stop_token& stop) override;
     double factor() const { return factor_; }
 
 private:

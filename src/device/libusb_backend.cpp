@@ -237,23 +237,50 @@ void LibusbBackend::resetDevice(DeviceHandle device) {
 }
 
 UsbStatus LibusbBackend::transferInterrupt(DeviceHandle device, std::uint8_t pipe, std::uint8_t* buffer,
-                                           std::size_t length, std::size_t& transferred, unsigned timeoutMs) {
+                                           std::size_t length, std::size_t& transferred, unsigned timeoutMs,
+                                           std::stop_token stop) {
     transferred = 0;
     if ((pipe != kPipeOut && pipe != kPipeIn) || length > static_cast<std::size_t>(INT_MAX))
         return UsbStatus::Error;
     std::shared_ptr<Device> record = find(device);
     if (!record)
         return UsbStatus::NoDevice;
-    int actual = 0;
-    int rc = libusb_interrupt_transfer(record->handle, pipe, buffer, static_cast<int>(length), &actual,
-                                       timeoutMs == 0 ? 1 : timeoutMs);
-    transferred = actual > 0 ? static_cast<std::size_t>(actual) : 0;
-    switch (rc) {
-    case LIBUSB_SUCCESS:
+    if (stop.stop_requested())
+        return UsbStatus::Cancelled;
+    libusb_transfer* transfer = libusb_alloc_transfer(0);
+    if (!transfer)
+        return UsbStatus::Error;
+    // Asynchronous, so that another thread can cancel it; this thread handles events until it
+    // completes, as libusb's own synchronous transfer does.
+    int completed = 0;
+    auto done = [](libusb_transfer* t) { *static_cast<int*>(t->user_data) = 1; };
+    libusb_fill_interrupt_transfer(transfer, record->handle, pipe, buffer, static_cast<int>(length), done, &completed,
+                                   timeoutMs == 0 ? 1 : timeoutMs);
+    int rc = libusb_submit_transfer(transfer);
+    if (rc != LIBUSB_SUCCESS) {
+        libusb_free_transfer(transfer);
+        return rc == LIBUSB_ERROR_NO_DEVICE ? UsbStatus::NoDevice : UsbStatus::Error;
+    }
+    {
+        // Cancelling wakes the event handling below with the transfer's completion.
+        std::stop_callback cancel(stop, [transfer] { libusb_cancel_transfer(transfer); });
+        while (!completed) {
+            int r = libusb_handle_events_completed(context_, &completed);
+            if (r < 0 && r != LIBUSB_ERROR_INTERRUPTED)
+                libusb_cancel_transfer(transfer);
+        }
+    } // the callback has finished (or never runs) once `cancel` is gone
+    transferred = transfer->actual_length > 0 ? static_cast<std::size_t>(transfer->actual_length) : 0;
+    const libusb_transfer_status status = transfer->status;
+    libusb_free_transfer(transfer);
+    switch (status) {
+    case LIBUSB_TRANSFER_COMPLETED:
         return UsbStatus::Ok;
-    case LIBUSB_ERROR_TIMEOUT:
+    case LIBUSB_TRANSFER_TIMED_OUT:
         return UsbStatus::Timeout;
-    case LIBUSB_ERROR_NO_DEVICE:
+    case LIBUSB_TRANSFER_CANCELLED:
+        return stop.stop_requested() ? UsbStatus::Cancelled : UsbStatus::Error;
+    case LIBUSB_TRANSFER_NO_DEVICE:
         return UsbStatus::NoDevice;
     default:
         return UsbStatus::Error;

@@ -34,9 +34,10 @@ public:
     void uninit() override;
     bool setInterface(DeviceHandle device) override;
     void resetDevice(DeviceHandle device) override;
-    // A timeout of 0 waits 1 ms (libusb would read 0 as "wait forever").
+    // A timeout of 0 waits 1 ms (libusb would read 0 as "wait forever"). A stop request cancels
+    // the transfer in flight.
     UsbStatus transferInterrupt(DeviceHandle device, std::uint8_t pipe, std::uint8_t* buffer, std::size_t length,
-                                std::size_t& transferred, unsigned timeoutMs) override;
+                                std::size_t& transferred, unsigned timeoutMs, std::stop_token stop = {}) override;
 
 private:
     struct Device;

@@ -1,8 +1,30 @@
 #include "usb.h"
 
+#include "capture_timing.h"
 #include "user_error.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace tralvex {
+
+namespace {
+// A stop token that fires when either of two others does.
+class EitherStop {
+public:
+    EitherStop(const std::stop_token& a, const std::stop_token& b) : onA_(a, Fire{&source_}), onB_(b, Fire{&source_}) {}
+    std::stop_token token() const { return source_.get_token(); }
+
+private:
+    struct Fire {
+        std::stop_source* source;
+        void operator()() const { source->request_stop(); }
+    };
+    std::stop_source source_;
+    std::stop_callback<Fire> onA_;
+    std::stop_callback<Fire> onB_;
+};
+} // namespace
 
 const char* const kOpenFailedText =
     "Не удалось проинициализировать устройство.\r\n\r\nВозможные причины:\r\n"
@@ -72,42 +94,124 @@ void UsbSession::OnDeviceDetach(DeviceHandle device) {
     device_.compare_exchange_strong(current, 0);
 }
 
-std::size_t UsbSession::transfer(std::uint8_t pipe, std::uint8_t* buffer, std::size_t n, unsigned timeoutMs) {
-    std::lock_guard lock(transferMutex_);
+std::stop_token UsbSession::enterTransfer() {
+    std::unique_lock lock(resetMutex_);
+    resetTookOver_.wait(lock, [this] { return resetsWaiting_ == 0; });
+    return resetStop_.get_token();
+}
+
+std::unique_lock<std::mutex> UsbSession::takeOver() {
+    {
+        std::lock_guard lock(resetMutex_);
+        ++resetsWaiting_;
+        std::exchange(resetStop_, std::stop_source{}).request_stop();
+    }
+    std::unique_lock transferLock(transferMutex_);
+    {
+        std::lock_guard lock(resetMutex_);
+        --resetsWaiting_;
+    }
+    resetTookOver_.notify_all();
+    return transferLock;
+}
+
+std::size_t UsbSession::transferLocked(std::uint8_t pipe, std::uint8_t* buffer, std::size_t n, unsigned timeoutMs,
+                                       const std::stop_token& stop) {
     DeviceHandle device = device_.load();
-    if (device == 0 || n == 0)
+    if (device == 0 || n == 0 || stop.stop_requested())
         return 0;
     std::size_t transferred = 0;
-    UsbStatus status = backend_.transferInterrupt(device, pipe, buffer, n, transferred, timeoutMs);
+    UsbStatus status = backend_.transferInterrupt(device, pipe, buffer, n, transferred, timeoutMs, stop);
     return status == UsbStatus::Ok ? transferred : 0;
+}
+
+std::size_t UsbSession::transfer(std::uint8_t pipe, std::uint8_t* buffer, std::size_t n, unsigned timeoutMs,
+                                 const std::stop_token& stop) {
+    EitherStop cut(stop, enterTransfer());
+    std::lock_guard lock(transferMutex_);
+    return transferLocked(pipe, buffer, n, timeoutMs, cut.token());
+}
+
+void UsbSession::followOrder(const std::uint8_t* frame, std::size_t n) {
+    const bool adc8Bit = adcWidth_.load() == 8;
+    switch (frame[0]) {
+    case cmdAdc8Bit:
+        adcWidth_.store(8);
+        break;
+    case cmdAdc10Bit:
+        adcWidth_.store(10);
+        break;
+    case cmdAnalogCapture:
+        if (n >= 5) {
+            // An unknown width counts as 10 bits, the shorter capture: asking too early costs a
+            // read timeout, asking too late would cost every frame.
+            const auto rate = static_cast<std::uint16_t>((frame[3] << 8) | frame[4]);
+            captureReadyAt_.store((clock_.now() + AnalogCaptureDuration(rate, adc8Bit)).count());
+        }
+        break;
+    case cmdRecorderStart:
+        captureReadyAt_.store(0);
+        if (n >= 3) {
+            // An unknown width counts as 8 bits, the slower stream.
+            const bool eightBit = adcWidth_.load() != 10;
+            const bool both = frame[1] != frame[2];
+            readTimeout_.store(std::max(readTimeout_.load(), RecorderReadTimeoutMs(eightBit, both)));
+        }
+        break;
+    case cmdLogicCapture:
+        captureReadyAt_.store(n >= 4 ? (clock_.now() + LogicCaptureDuration(frame[1], frame[2], frame[3])).count() : 0);
+        break;
+    default:
+        break;
+    }
 }
 
 std::size_t UsbSession::UsbWrite(const std::uint8_t* buffer, std::size_t n) {
     // The backend's interface takes a mutable buffer for both directions; an OUT transfer
     // only reads it.
-    return transfer(kPipeOut, const_cast<std::uint8_t*>(buffer), n, WriteTimeout);
+    std::size_t written = transfer(kPipeOut, const_cast<std::uint8_t*>(buffer), n, WriteTimeout, {});
+    if (written == n && n > 0)
+        followOrder(buffer, n);
+    return written;
 }
 
-std::size_t UsbSession::UsbRead(std::uint8_t* buffer, std::size_t n) {
-    return transfer(kPipeIn, buffer, n, readTimeout_.load());
+std::size_t UsbSession::UsbRead(std::uint8_t* buffer, std::size_t n, std::stop_token stop) {
+    return transfer(kPipeIn, buffer, n, readTimeout_.load(), stop);
 }
 
 void UsbSession::UsbReset(bool adc8Bit) {
+    captureReadyAt_.store(0);
     {
-        std::lock_guard lock(transferMutex_);
+        auto lock = takeOver();
         DeviceHandle device = device_.load();
         if (device != 0)
             backend_.resetDevice(device);
     }
     clock_.sleepFor(std::chrono::milliseconds(50));
-    UsbWrite(CodeOnlyFrame(adc8Bit ? cmdAdc8Bit : cmdAdc10Bit));
+    const CommandBytes width = CodeOnlyFrame(adc8Bit ? cmdAdc8Bit : cmdAdc10Bit);
+    std::size_t written = 0;
+    {
+        // The width goes out next too: a frame wait polling meanwhile must not hold it back.
+        auto lock = takeOver();
+        written = transferLocked(kPipeOut, const_cast<std::uint8_t*>(width.data()), width.size(), WriteTimeout, {});
+    }
+    if (written == width.size())
+        followOrder(width.data(), width.size());
     clock_.sleepFor(std::chrono::milliseconds(50));
 }
 
-bool UsbSession::ReadFrame(Frame& raw) {
+bool UsbSession::ReadFrame(Frame& raw, std::stop_token stop) {
+    // A request before the capture is complete is not answered and costs a whole read timeout.
+    const Nanos readyAt(captureReadyAt_.load());
+    if (readyAt > clock_.now()) {
+        EitherStop cut(stop, enterTransfer());
+        if (!clock_.waitUntil(readyAt, cut.token()))
+            return false;
+    }
     for (std::uint8_t block = 0; block < kBlocksPerFrame; ++block) {
-        UsbWrite(ReadBlockFrame(block));
-        if (UsbRead(raw.data() + kBlockSize * block, kBlockSize) != kBlockSize)
+        const CommandBytes request = ReadBlockFrame(block);
+        transfer(kPipeOut, const_cast<std::uint8_t*>(request.data()), request.size(), WriteTimeout, stop);
+        if (UsbRead(raw.data() + kBlockSize * block, kBlockSize, stop) != kBlockSize)
             return false;
     }
     return true;

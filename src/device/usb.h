@@ -5,7 +5,13 @@
 //
 // Transfers come from the window thread and from one worker at a time. A mutex is held for
 // one transfer at a time, so a reset from the window thread still cuts in between two block
-// reads of a frame wait; every caller passes its own buffers.
+// reads of a frame wait; every caller passes its own buffers. A reset does not wait for a read
+// in flight: it cuts every transfer begun before it short and goes next. A caller's own stop
+// token cuts its transfers and waits short too, so a worker asked to stop leaves at once.
+//
+// The session follows the orders it sends: it asks for an analogue capture no earlier than the
+// capture can be complete (earlier requests are not answered and cost a whole read timeout),
+// and gives the recorder stream's reads the time its format needs to fill a block.
 
 #include "clock.h"
 #include "usb_backend.h"
@@ -16,6 +22,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <stop_token>
 
 namespace tralvex {
 
@@ -24,9 +31,9 @@ extern const char* const kLoaderRunningText;
 
 class UsbSession {
 public:
-    static constexpr unsigned WriteTimeout = 50;       // ms, every write
-    static constexpr unsigned DefaultReadTimeout = 50; // ms, every read unless the recorder streams
-    static constexpr unsigned RecorderReadTimeout = 1000;
+    static constexpr unsigned WriteTimeout = 50;          // ms, every write
+    static constexpr unsigned DefaultReadTimeout = 50;    // ms, every read unless the recorder streams
+    static constexpr unsigned RecorderReadTimeout = 1000; // the stream's; raised for slow formats
     static constexpr auto AttachWait = std::chrono::seconds(1);
 
     explicit UsbSession(UsbBackend& backend, Clock& clock = realClock());
@@ -38,13 +45,17 @@ public:
     bool UsbOpen();
     void UsbClose();
     // Resets the instrument, then sends the ADC width (the instrument's width follows adc8Bit).
+    // Transfers in flight on other threads end at once with nothing read.
     void UsbReset(bool adc8Bit);
     // Byte counts actually moved, 0 on any failure. A short transfer returns its count.
     std::size_t UsbWrite(const std::uint8_t* buffer, std::size_t n);
     std::size_t UsbWrite(const CommandBytes& frame) { return UsbWrite(frame.data(), frame.size()); }
-    std::size_t UsbRead(std::uint8_t* buffer, std::size_t n);
+    // A stop request on `stop` ends the read at once (0, or what had arrived).
+    std::size_t UsbRead(std::uint8_t* buffer, std::size_t n, std::stop_token stop = {});
     // Eight block requests; true when all 1024 bytes arrived. Blocks already read stay in raw.
-    bool ReadFrame(Frame& raw);
+    // Waits first until the last analogue capture sent can be complete; `stop` ends the wait
+    // and the reads at once (false).
+    bool ReadFrame(Frame& raw, std::stop_token stop = {});
     // Open, reset, refuse an instrument in its update loader, read its calibration table into
     // `table` (kept when the instrument holds none). Throws UserError with the user's text.
     void StartDevice(CalibrationValues& table, bool adc8Bit);
@@ -53,6 +64,7 @@ public:
     bool OnDeviceAttach(DeviceHandle device);
     void OnDeviceDetach(DeviceHandle device);
 
+    // The recorder's start command raises the read timeout to what its stream format needs.
     void setReadTimeout(unsigned ms) { readTimeout_.store(ms); }
     unsigned readTimeout() const { return readTimeout_.load(); }
     DeviceHandle deviceHandle() const { return device_.load(); }
@@ -60,7 +72,13 @@ public:
     Clock& clock() { return clock_; }
 
 private:
-    std::size_t transfer(std::uint8_t pipe, std::uint8_t* buffer, std::size_t n, unsigned timeoutMs);
+    std::size_t transfer(std::uint8_t pipe, std::uint8_t* buffer, std::size_t n, unsigned timeoutMs,
+                         const std::stop_token& stop);
+    std::size_t transferLocked(std::uint8_t pipe, std::uint8_t* buffer, std::size_t n, unsigned timeoutMs,
+                               const std::stop_token& stop);
+    std::stop_token enterTransfer();
+    std::unique_lock<std::mutex> takeOver();
+    void followOrder(const std::uint8_t* frame, std::size_t n);
 
     UsbBackend& backend_;
     Clock& clock_;
@@ -75,6 +93,17 @@ private:
 
     std::atomic<unsigned> readTimeout_{DefaultReadTimeout};
     std::mutex transferMutex_;
+
+    // Reset priority: a reset cuts what runs (the token of every transfer begun before it is
+    // stopped) and transfers that arrive meanwhile wait until it holds the transfer lock.
+    std::mutex resetMutex_;
+    std::condition_variable resetTookOver_;
+    int resetsWaiting_ = 0;
+    std::stop_source resetStop_;
+
+    // What the instrument was last told.
+    std::atomic<int> adcWidth_{-1};            // 8 or 10; -1 before the first width command
+    std::atomic<long long> captureReadyAt_{0}; // clock time (ns) of the earliest complete capture
 };
 
 } // namespace tralvex

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 
 namespace tralvex {
 
@@ -19,8 +20,9 @@ constexpr std::uint8_t kPipeIn = 0x81;  // interrupt IN: replies and data frames
 
 enum class UsbStatus {
     Ok,
-    Timeout,  // nothing (or not all) arrived in time; `transferred` holds what did
-    NoDevice, // unplugged or never attached
+    Timeout,   // nothing (or not all) arrived in time; `transferred` holds what did
+    NoDevice,  // unplugged or never attached
+    Cancelled, // a stop request cut the transfer short; `transferred` holds what arrived
     Error,
 };
 
@@ -45,8 +47,11 @@ public:
     // Resets the USB device (the instrument aborts what it was doing).
     virtual void resetDevice(DeviceHandle device) = 0;
     // One interrupt transfer: pipe kPipeOut writes `length` bytes, kPipeIn reads up to `length`.
+    // A stop request from another thread ends a waiting transfer at once (Cancelled), so a reset
+    // or a stop never waits for a long read to time out.
     virtual UsbStatus transferInterrupt(DeviceHandle device, std::uint8_t pipe, std::uint8_t* buffer,
-                                        std::size_t length, std::size_t& transferred, unsigned timeoutMs) = 0;
+                                        std::size_t length, std::size_t& transferred, unsigned timeoutMs,
+                                        std::stop_token stop = {}) = 0;
 };
 
 } // namespace tralvex

@@ -16,6 +16,14 @@ std::string trim(const std::string& s) {
     return s.substr(b, s.find_last_not_of(" \t\r\n") - b + 1);
 }
 
+// A ";" or "#" after white space ends the line's text.
+std::string withoutTrailingComment(const std::string& t) {
+    for (std::size_t i = 1; i < t.size(); ++i)
+        if ((t[i] == ';' || t[i] == '#') && (t[i - 1] == ' ' || t[i - 1] == '\t'))
+            return trim(t.substr(0, i));
+    return t;
+}
+
 bool sameName(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
@@ -23,7 +31,7 @@ bool sameName(const std::string& a, const std::string& b) {
 }
 } // namespace
 
-IniFile IniFile::parse(const std::string& text) {
+IniFile IniFile::parse(const std::string& text, IniComments comments) {
     IniFile ini;
     std::string section;
     std::istringstream in(text);
@@ -37,9 +45,12 @@ IniFile IniFile::parse(const std::string& text) {
         first = false;
         Line line{raw, section, {}, {}};
         std::string t = trim(raw);
+        if (comments == IniComments::Trailing)
+            t = withoutTrailingComment(t);
         if (t.size() >= 2 && t.front() == '[' && t.back() == ']') {
             section = trim(t.substr(1, t.size() - 2));
             line.section = section;
+            line.header = true;
         } else if (!t.empty() && t[0] != ';' && t[0] != '#') {
             auto eq = t.find('=');
             if (eq != std::string::npos && eq > 0) {
@@ -52,11 +63,11 @@ IniFile IniFile::parse(const std::string& text) {
     return ini;
 }
 
-IniFile IniFile::load(const std::filesystem::path& path) {
+IniFile IniFile::load(const std::filesystem::path& path, IniComments comments) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return {};
-    return parse(ReadWholeFile(path));
+    return parse(ReadWholeFile(path), comments);
 }
 
 std::optional<std::string> IniFile::value(const std::string& section, const std::string& key) const {
@@ -84,12 +95,27 @@ bool IniFile::readBool(const std::string& section, const std::string& key, bool 
 }
 
 bool IniFile::hasSection(const std::string& section) const {
+    return std::any_of(lines_.begin(), lines_.end(),
+                       [&](const Line& l) { return l.header && sameName(l.section, section); });
+}
+
+std::vector<std::string> IniFile::sections() const {
+    std::vector<std::string> names;
     for (const Line& l : lines_) {
-        std::string t = trim(l.raw);
-        if (t.size() >= 2 && t.front() == '[' && sameName(l.section, section))
-            return true;
+        if (!l.header && l.key.empty())
+            continue;
+        if (std::none_of(names.begin(), names.end(), [&](const std::string& n) { return sameName(n, l.section); }))
+            names.push_back(l.section);
     }
-    return false;
+    return names;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::entries(const std::string& section) const {
+    std::vector<std::pair<std::string, std::string>> out;
+    for (const Line& l : lines_)
+        if (!l.key.empty() && sameName(l.section, section))
+            out.emplace_back(l.key, l.value);
+    return out;
 }
 
 void IniFile::write(const std::string& section, const std::string& key, const std::string& value) {
@@ -112,7 +138,7 @@ void IniFile::write(const std::string& section, const std::string& key, const st
     if (lastOfSection < 0) {
         if (!lines_.empty() && !trim(lines_.back().raw).empty())
             lines_.push_back({"", lines_.back().section, {}, {}});
-        lines_.push_back({"[" + section + "]", section, {}, {}});
+        lines_.push_back({"[" + section + "]", section, {}, {}, true});
         lines_.push_back(std::move(line));
     } else {
         lines_.insert(lines_.begin() + lastOfSection + 1, std::move(line));

@@ -1,12 +1,13 @@
 #include "instrument.h"
 
+#include "capture_timing.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace tralvex::sim {
 
 namespace {
-constexpr Nanos kRecorderSamplePeriod = std::chrono::milliseconds(10);
 constexpr std::size_t kMaxImage = 16384 + kUpdateBlockSize;
 
 Nanos toNanos(double seconds) {

@@ -46,13 +46,14 @@
 // kTriggerSearchSeconds ahead and at most kTriggerSearchLooks changes of the watched channels;
 // past either the trigger never fires: no frame, reads time out as on hardware.
 
-#include "ini_text.h"
 #include "logic_sources.h"
 #include "usb_cmd.h"
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
+#include <string>
 
 namespace tralvex::sim {
 
@@ -65,6 +66,9 @@ struct LogicScenario {
     // UART, SPI, I2C and 1-Wire traffic on bus A; a counter and three clocks on bus B.
     static LogicScenario builtIn();
 };
+
+// Keys and values of one scenario section; a key given twice keeps its last value.
+using IniSection = std::map<std::string, std::string>;
 
 // Reads the [logic] section of a scenario file; throws ScenarioError on a bad key or value.
 LogicScenario parseLogicScenario(const IniSection& section);

@@ -113,19 +113,29 @@ Scenario Scenario::builtIn() {
     return sc;
 }
 
+IniSection scenarioSection(const IniFile& ini, const std::string& section) {
+    IniSection keys;
+    for (auto& [key, value] : ini.entries(section))
+        keys[key] = value;
+    return keys;
+}
+
 Scenario parseScenario(const std::string& iniText) {
     Scenario sc = Scenario::builtIn();
-    IniText ini = parseIniText(iniText);
-    for (const auto& [section, keys] : ini) {
+    const IniFile ini = IniFile::parse(iniText, IniComments::Trailing);
+    for (const std::string& section : ini.sections()) {
+        const IniSection keys = scenarioSection(ini, section);
         if (section == "instrument")
             applyInstrument(keys, sc);
         else if (section == "channelA")
             applyChannel(section, keys, sc.channelA);
         else if (section == "channelB")
             applyChannel(section, keys, sc.channelB);
-        else if (section == "logic")
-            sc.logic = parseLogicScenario(keys);
-        else if (!(section.empty() && keys.empty()))
+        else if (section == "logic") {
+            // An empty section keeps the built-in sources, as every key is optional.
+            if (!keys.empty())
+                sc.logic = parseLogicScenario(keys);
+        } else if (!(section.empty() && keys.empty()))
             throw ScenarioError("Сценарий: неизвестный раздел [" + section + "].");
     }
     return sc;

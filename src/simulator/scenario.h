@@ -3,6 +3,7 @@
 // conversion and stored calibration table, firmware state, logic sources, timing options.
 // Read from an INI file (format in this folder's README) or built in.
 
+#include "ini_file.h"
 #include "logic_engine.h"
 #include "signal_source.h"
 #include "usb_cmd.h"
@@ -38,7 +39,10 @@ struct Scenario {
     static Scenario builtIn();
 };
 
+// Scenario text: INI with comments after values too.
 Scenario parseScenario(const std::string& iniText);
+// The keys of one section of scenario text, the last of a repeated key winning.
+IniSection scenarioSection(const IniFile& ini, const std::string& section);
 Scenario loadScenario(const std::string& path); // ScenarioError when unreadable or wrong
 
 } // namespace tralvex::sim

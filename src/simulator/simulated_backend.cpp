@@ -131,7 +131,8 @@ void SimulatedBackend::resetDevice(DeviceHandle device) {
 }
 
 UsbStatus SimulatedBackend::transferInterrupt(DeviceHandle device, std::uint8_t pipe, std::uint8_t* buffer,
-                                              std::size_t length, std::size_t& transferred, unsigned timeoutMs) {
+                                              std::size_t length, std::size_t& transferred, unsigned timeoutMs,
+                                              std::stop_token stop) {
     transferred = 0;
     Clock& clock = instrument_.clock();
     auto isInstrument = [this, device] {
@@ -154,9 +155,12 @@ UsbStatus SimulatedBackend::transferInterrupt(DeviceHandle device, std::uint8_t 
     if (pipe != kPipeIn)
         return UsbStatus::Error;
     const Nanos deadline = clock.now() + std::chrono::milliseconds(timeoutMs);
-    // Waits are cut into short steps so an unplug is noticed while a read waits.
+    // Waits are cut into short steps so an unplug is noticed while a read waits; a stop request
+    // ends the wait at once.
     const Nanos step = std::chrono::milliseconds(5);
     for (;;) {
+        if (stop.stop_requested())
+            return UsbStatus::Cancelled;
         if (!isInstrument())
             return UsbStatus::NoDevice;
         InstrumentReply reply = instrument_.read(length);
@@ -169,7 +173,8 @@ UsbStatus SimulatedBackend::transferInterrupt(DeviceHandle device, std::uint8_t 
         Nanos now = clock.now();
         if (now >= deadline)
             return UsbStatus::Timeout;
-        clock.sleepUntil(std::min({reply.readyAt, deadline, now + step}));
+        if (!clock.waitUntil(std::min({reply.readyAt, deadline, now + step}), stop))
+            return UsbStatus::Cancelled;
     }
 }
 

@@ -25,7 +25,7 @@ public:
     bool setInterface(DeviceHandle device) override;
     void resetDevice(DeviceHandle device) override;
     UsbStatus transferInterrupt(DeviceHandle device, std::uint8_t pipe, std::uint8_t* buffer, std::size_t length,
-                                std::size_t& transferred, unsigned timeoutMs) override;
+                                std::size_t& transferred, unsigned timeoutMs, std::stop_token stop = {}) override;
 
     // Test controls. Events are delivered on the event thread; waitForEvents() returns once
     // every event posted so far has been delivered.

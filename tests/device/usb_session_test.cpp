@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <future>
 #include <thread>
 
 namespace tralvex {
@@ -94,15 +95,24 @@ TEST(UsbSession, SilentStatusReadCountsAsNoInstrument) {
     EXPECT_THROW(s.session.StartDevice(table, false), UserError);
 }
 
-TEST(UsbSession, ReadFrameWaitsForTheCaptureAndRestartsAfterAShortBlock) {
+TEST(UsbSession, ReadFrameAsksOnceTheCaptureIsCompleteAndRestartsAfterAShortBlock) {
     SimulatedSession s;
     ASSERT_TRUE(s.session.UsbOpen());
     Frame raw{};
-    // 1024 conversions at 200 000 per second: complete after 5.12 ms of instrument time.
-    s.session.UsbWrite(AnalogCaptureFrame(fastBothChannels(), std::nullopt));
+    const CommandBytes capture = AnalogCaptureFrame(fastBothChannels(), std::nullopt);
+    // A request before the capture is complete is not answered: the read times out.
+    s.session.UsbWrite(capture);
     auto before = s.clock.now();
-    EXPECT_FALSE(s.session.ReadFrame(raw)); // not complete yet: the first block times out
+    std::uint8_t block[kBlockSize];
+    s.session.UsbWrite(ReadBlockFrame(0));
+    EXPECT_EQ(s.session.UsbRead(block, kBlockSize), 0u);
     EXPECT_GE(s.clock.now() - before, 50ms);
+    // ReadFrame waits for the capture instead, and gets it at the first request.
+    s.session.UsbWrite(capture);
+    before = s.clock.now();
+    EXPECT_TRUE(s.session.ReadFrame(raw));
+    EXPECT_GE(s.clock.now() - before, 2ms);
+    EXPECT_LT(s.clock.now() - before, 10ms);
 
     sim::InstrumentFaults faults;
     faults.shortBlock = 3;
@@ -182,6 +192,79 @@ TEST(UsbSession, ConcurrentResetAndFramePolling) {
     stop.store(true);
     worker.join();
     EXPECT_GT(frames.load(), 0);
+}
+
+TEST(UsbSession, RecorderStreamIsReadInEveryWidthAndChannelSet) {
+    struct Case {
+        bool adc8Bit, channelOnA, channelOnB;
+    };
+    // With 8-bit samples of one channel a block takes 1.28 s to fill.
+    for (const Case& c : {Case{true, true, false}, Case{true, false, true}, Case{true, true, true},
+                          Case{false, true, false}, Case{false, true, true}}) {
+        SCOPED_TRACE(::testing::Message() << "8 bit " << c.adc8Bit << ", A " << c.channelOnA << ", B " << c.channelOnB);
+        SimulatedSession s;
+        ASSERT_TRUE(s.session.UsbOpen());
+        s.session.UsbReset(c.adc8Bit);
+        s.session.setReadTimeout(UsbSession::RecorderReadTimeout);
+        s.session.UsbWrite(RecorderStartFrame(c.channelOnA, c.channelOnB, false, false));
+        Frame raw{};
+        for (std::size_t block = 0; block < kBlocksPerFrame; ++block)
+            ASSERT_EQ(s.session.UsbRead(raw.data() + block * kBlockSize, kBlockSize), kBlockSize) << block;
+    }
+}
+
+// A session over the simulated instrument on the real clock.
+struct RealTimeSession {
+    RealTimeSession() : instrument(realClock()), backend(instrument), session(backend) {}
+    sim::Instrument instrument;
+    sim::SimulatedBackend backend;
+    UsbSession session;
+};
+
+// A read or frame wait in flight on a worker is cut short by the worker's own stop request and
+// by a reset from the window thread, instead of running into its (long) timeout.
+TEST(UsbSession, ConcurrentStopAndResetCutWaitsShort) {
+    using Steady = std::chrono::steady_clock;
+    enum class Wait { StreamRead, SlowCapture };
+    enum class Cut { Stop, Reset };
+    for (Wait wait : {Wait::StreamRead, Wait::SlowCapture}) {
+        for (Cut cut : {Cut::Stop, Cut::Reset}) {
+            SCOPED_TRACE(::testing::Message()
+                         << "wait " << static_cast<int>(wait) << ", cut " << static_cast<int>(cut));
+            RealTimeSession s;
+            ASSERT_TRUE(s.session.UsbOpen());
+            s.session.UsbReset(true);
+            if (wait == Wait::StreamRead) {
+                // The first block of an 8-bit one-channel stream takes 1.28 s.
+                s.session.setReadTimeout(UsbSession::RecorderReadTimeout);
+                s.session.UsbWrite(RecorderStartFrame(true, false, false, false));
+            } else {
+                // 1024 conversions at 100 per second: ten seconds.
+                s.session.UsbWrite(AnalogCaptureFrame({true, false, false, false, 100.0}, std::nullopt));
+            }
+            std::stop_source stop;
+            std::promise<Steady::time_point> ended;
+            std::thread worker([&] {
+                Frame raw{};
+                if (wait == Wait::StreamRead)
+                    s.session.UsbRead(raw.data(), kBlockSize, stop.get_token());
+                else
+                    s.session.ReadFrame(raw, stop.get_token());
+                ended.set_value(Steady::now());
+            });
+            std::this_thread::sleep_for(100ms); // well inside the wait
+            const Steady::time_point cutAt = Steady::now();
+            if (cut == Cut::Stop)
+                stop.request_stop();
+            else
+                s.session.UsbReset(true);
+            const Steady::time_point endedAt = ended.get_future().get();
+            worker.join();
+            EXPECT_LT(endedAt - cutAt, 200ms);
+            // The reset itself went ahead of the read: its two 50 ms pauses and little more.
+            EXPECT_LT(Steady::now() - cutAt, 400ms);
+        }
+    }
 }
 
 } // namespace

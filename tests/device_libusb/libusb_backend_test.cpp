@@ -195,6 +195,28 @@ TEST_F(LibusbBackendTest, ReadWithNothingToDeliverTimesOutAndTheNextReadIsServed
     EXPECT_EQ(backend.transferInterrupt(device, 0x83, buffer, 1, n, 50), UsbStatus::Error);
 }
 
+TEST_F(LibusbBackendTest, ConcurrentStopCancelsAReadInFlight) {
+    ASSERT_NO_FATAL_FAILURE(startDevice());
+    const DeviceHandle device = session.deviceHandle();
+    std::stop_source stop;
+    UsbStatus readStatus = UsbStatus::Ok;
+    double readMillis = 0;
+    std::thread reader([&] {
+        std::uint8_t buffer[kBlockSize];
+        std::size_t n = 0;
+        const auto start = Clock::now();
+        readStatus = backend.transferInterrupt(device, kPipeIn, buffer, kBlockSize, n, 3000, stop.get_token());
+        readMillis = millisSince(start);
+    });
+    std::this_thread::sleep_for(100ms);
+    stop.request_stop();
+    reader.join();
+    EXPECT_EQ(readStatus, UsbStatus::Cancelled);
+    EXPECT_LT(readMillis, 1000.0);
+    // Nothing was left half read: the next reply goes to the next read.
+    EXPECT_EQ(status(), kStatusMeasuring);
+}
+
 TEST_F(LibusbBackendTest, ResetDropsTheCaptureAndKeepsTheInterfaceClaimed) {
     ASSERT_NO_FATAL_FAILURE(startDevice());
     session.UsbWrite(fastCapture());

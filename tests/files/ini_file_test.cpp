@@ -48,6 +48,18 @@ TEST(IniFile, ReadingWithFallbacks) {
     EXPECT_TRUE(ini.hasSection("MAIN"));
 }
 
+TEST(IniFile, TrailingCommentsOnlyWhereAsked) {
+    const std::string text = "# head\n[a] ; first\nk = 1 ; one\nfolder=/home/u/C# ;x\n; [b]\nname=A;B #C\n[c]\n";
+    const IniFile hand = IniFile::parse(text, IniComments::Trailing);
+    EXPECT_EQ(hand.sections(), (std::vector<std::string>{"a", "c"}));
+    using Entries = std::vector<std::pair<std::string, std::string>>;
+    EXPECT_EQ(hand.entries("A"), (Entries{{"k", "1"}, {"folder", "/home/u/C#"}, {"name", "A;B"}}));
+    // The application's own files keep such characters in their values.
+    const IniFile own = IniFile::parse("[a]\nfolder=/home/u/C# ;x\nname=A;B #C\n");
+    EXPECT_EQ(own.readString("a", "folder", ""), "/home/u/C# ;x");
+    EXPECT_EQ(own.readString("a", "name", ""), "A;B #C");
+}
+
 TEST(IniFile, SaveIsAtomicAndLoadRoundTrips) {
     TempFolder dir;
     fs::path file = dir.path / "tralvex.ini";

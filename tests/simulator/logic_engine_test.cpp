@@ -14,7 +14,7 @@ namespace tralvex::sim {
 namespace {
 
 LogicScenario logicSection(const std::string& keys) {
-    return parseLogicScenario(parseIniText("[logic]\n" + keys)["logic"]);
+    return parseLogicScenario(scenarioSection(IniFile::parse("[logic]\n" + keys, IniComments::Trailing), "logic"));
 }
 
 std::optional<LogicCapturePlan> capture(LogicEngine& engine, const LogicCaptureSettings& s, double now) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <string>
+
 namespace tralvex::sim {
 namespace {
 
@@ -38,6 +41,37 @@ amplitude = 0.5
     Scenario follows = parseScenario("[instrument]\ncalibration=1,2,3,4,5,6,7,8\n");
     ASSERT_TRUE(follows.storedCalibration.has_value());
     EXPECT_EQ(*follows.storedCalibration, follows.trueConversion);
+}
+
+// The scenario example of this folder's README: the indented lines of its scenario section.
+std::string readmeExample() {
+    std::ifstream in(TRALVEX_SIMULATOR_README);
+    std::string line, text;
+    bool scenarioSection = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("## ", 0) == 0)
+            scenarioSection = line.find("Scenario file") != std::string::npos;
+        else if (scenarioSection && line.rfind("    ", 0) == 0)
+            text += line.substr(4) + "\n";
+    }
+    return text;
+}
+
+TEST(Scenario, ReadmeExampleLoadsWithItsComments) {
+    const std::string text = readmeExample();
+    ASSERT_NE(text.find("[instrument]"), std::string::npos) << "no example found in " << TRALVEX_SIMULATOR_README;
+    const Scenario sc = parseScenario(text);
+    EXPECT_FALSE(sc.startInLoader);
+    EXPECT_DOUBLE_EQ(sc.trueConversion[0], 22.91);
+    EXPECT_DOUBLE_EQ(sc.trueConversion[7], 7.45e-05);
+    EXPECT_EQ(sc.storedCalibration, sc.trueConversion);
+    EXPECT_EQ(sc.clock, ClockMode::Real);
+    EXPECT_FALSE(sc.usbTiming);
+    EXPECT_EQ(sc.channelA.waveform, Waveform::Sine);
+    EXPECT_DOUBLE_EQ(sc.channelA.frequency, 1000.0);
+    EXPECT_DOUBLE_EQ(sc.channelA.amplitude, 1.5);
+    EXPECT_DOUBLE_EQ(sc.channelA.duty, 0.5);
+    EXPECT_DOUBLE_EQ(sc.channelA.slowFrequency, 0.05);
 }
 
 TEST(Scenario, MistakesAreReportedWithTheirPlace) {

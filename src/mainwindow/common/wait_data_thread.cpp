@@ -18,9 +18,10 @@ TWaitDataThread::~TWaitDataThread() {
 void TWaitDataThread::run() {
     using Clock = std::chrono::steady_clock;
     frameReady_.store(false);
-    while (!stopRequested_.load()) {
+    const std::stop_token stop = stop_.get_token();
+    while (!stop.stop_requested()) {
         const Clock::time_point start = Clock::now();
-        if (usb_.ReadFrame(frame_)) {
+        if (usb_.ReadFrame(frame_, stop)) {
             frameReady_.store(true);
             break;
         }

@@ -5,6 +5,7 @@
 #include <QThread>
 
 #include <atomic>
+#include <stop_token>
 
 namespace tralvex {
 
@@ -24,10 +25,9 @@ public:
     explicit TWaitDataThread(UsbSession& usb, QObject* parent = nullptr);
     ~TWaitDataThread() override;
 
-    // Asks the loop to end after the ReadFrame call in progress (a UsbReset beforehand cuts that
-    // call short). Safe from any thread.
-    void requestStop() { stopRequested_.store(true); }
-    bool stopRequested() const { return stopRequested_.load(); }
+    // Ends the loop; the ReadFrame call in progress is cut short. Safe from any thread.
+    void requestStop() { stop_.request_stop(); }
+    bool stopRequested() const { return stop_.stop_requested(); }
 
     // Valid once the thread has finished: true when a whole frame arrived, and that frame.
     bool FrameReady() const { return frameReady_.load(); }
@@ -38,7 +38,7 @@ protected:
 
 private:
     UsbSession& usb_;
-    std::atomic<bool> stopRequested_{false};
+    std::stop_source stop_;
     std::atomic<bool> frameReady_{false};
     Frame frame_{};
 };

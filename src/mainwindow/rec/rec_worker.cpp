@@ -25,20 +25,23 @@ void TWaitDataRecThread::stopAndJoin() {
 }
 
 void TWaitDataRecThread::run() {
+    const std::stop_token stop = stop_.get_token();
     frameReady_.store(true);
-    while (!stopRequested_.load()) {
+    streamEnded_.store(false);
+    while (!stop.stop_requested()) {
         bool whole = true;
-        // A stop request is honoured between blocks: a frame takes the instrument 2.56 s or
-        // more, and the frame being read when the user stops is not wanted any more.
-        for (std::size_t block = 0; block < kBlocksPerFrame && !stopRequested_.load(); ++block) {
-            if (usb_.UsbRead(buffer_.data() + block * kBlockSize, kBlockSize) != kBlockSize)
+        // A stop cuts the read in progress: the frame being read when the user stops is not
+        // wanted any more, and a block of a slow stream takes more than a second to fill.
+        for (std::size_t block = 0; block < kBlocksPerFrame && !stop.stop_requested(); ++block) {
+            if (usb_.UsbRead(buffer_.data() + block * kBlockSize, kBlockSize, stop) != kBlockSize)
                 whole = false;
         }
         if (!whole) {
             frameReady_.store(false);
+            streamEnded_.store(!stop.stop_requested());
             break;
         }
-        if (stopRequested_.load())
+        if (stop.stop_requested())
             break;
         QMetaObject::invokeMethod(
             receiver_, [this] { handler_(buffer_); }, Qt::BlockingQueuedConnection);

@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <stop_token>
 
 namespace tralvex {
 
@@ -14,8 +15,8 @@ class UsbSession;
 // The chart recorder's stream reader: reads frame after frame of the instrument's recorder
 // stream (eight 128-byte blocks into a buffer of its own, all eight even after a short one) and
 // hands each whole frame to the window thread, waiting until the window has processed it before
-// reading on. A short read or a stop request ends the loop (a stop between two blocks drops the
-// frame being read); FrameReady() then tells which.
+// reading on. A short read or a stop request ends the loop (a stop cuts the read in progress
+// short and drops the frame being read); FrameReady() and StreamEnded() then tell which.
 //
 // The hand-over is a blocking queued call into the receiver's thread, so the window alone
 // touches the page's state and the buffer is never overwritten while it is converted. The window
@@ -30,11 +31,14 @@ public:
     TWaitDataRecThread(UsbSession& usb, QObject* receiver, FrameHandler handler, QObject* parent = nullptr);
     ~TWaitDataRecThread() override;
 
-    // Safe from any thread: the loop ends after the read or hand-over in progress.
-    void requestStop() { stopRequested_.store(true); }
-    bool stopRequested() const { return stopRequested_.load(); }
-    // False once a short read ended the stream.
+    // Safe from any thread: the read in progress ends at once, a hand-over in progress is
+    // finished first.
+    void requestStop() { stop_.request_stop(); }
+    bool stopRequested() const { return stop_.stop_requested(); }
+    // False once a short read (or a stop in the middle of a frame) ended the loop.
     bool FrameReady() const { return frameReady_.load(); }
+    // True when the stream stopped by itself: a read came back short without a stop request.
+    bool StreamEnded() const { return streamEnded_.load(); }
 
     // On the receiver's (window) thread: asks the loop to stop and waits for it to end, running
     // a pending hand-over meanwhile so the worker can leave it.
@@ -47,8 +51,9 @@ private:
     UsbSession& usb_;
     QObject* receiver_;
     FrameHandler handler_;
-    std::atomic<bool> stopRequested_{false};
+    std::stop_source stop_;
     std::atomic<bool> frameReady_{false};
+    std::atomic<bool> streamEnded_{false};
     Frame buffer_{};
 };
 
