@@ -1,5 +1,7 @@
 #include "about.h"
 
+#include "open_external.h"
+
 #include <QDialogButtonBox>
 #include <QFont>
 #include <QLabel>
@@ -14,8 +16,10 @@ QLabel* linkLabel(QWidget* parent, const char* name, const QString& url, const Q
     label->setObjectName(name);
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    label->setOpenExternalLinks(true); // through QDesktopServices: the mail program, the browser
+    label->setOpenExternalLinks(false); // openExternal says so when no mail program or browser takes it
     label->setAlignment(Qt::AlignHCenter);
+    QObject::connect(label, &QLabel::linkActivated, parent,
+                     [parent](const QString& link) { openExternal(QUrl(link), parent); });
     return label;
 }
 

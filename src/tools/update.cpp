@@ -1,12 +1,12 @@
 #include "update.h"
 
+#include "open_external.h"
 #include "speed_button.h"
 #include "usb.h"
 #include "user_error.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -216,10 +216,7 @@ bool TfmUpDateSoft::openImageFile(const QString& fileName) {
     image_ = std::move(image);
     lbUpDateFileName->setText("Файл: " + QFileInfo(fileName).fileName());
     lbUpDateFileSize->setText("Размер файла: " + QString::number(image_.bytes.size()));
-    // A file shorter than two bytes holds no version.
-    lbUpDateFileVer->setText(
-        image_.version ? QStringLiteral("Версия ПО: %1.%2").arg(image_.version->major).arg(image_.version->minor)
-                       : QStringLiteral("Версия ПО: —"));
+    lbUpDateFileVer->setText(QStringLiteral("Версия ПО: %1.%2").arg(image_.version.major).arg(image_.version.minor));
     setStatus("Для начала обновления нажмите кнопку \"Обновить\".");
     spStartUpData->setEnabled(true);
     return true;
@@ -290,11 +287,7 @@ void TfmUpDateSoft::updateDone() {
 }
 
 void TfmUpDateSoft::lbUpDateInfoWWWClick() {
-    const QUrl url(QString::fromLatin1(kSiteAddress));
-    if (openUrl_)
-        openUrl_(url);
-    else
-        QDesktopServices::openUrl(url);
+    openExternal(QUrl(QString::fromLatin1(kSiteAddress)), this, openUrl_);
 }
 
 void TfmUpDateSoft::reject() {

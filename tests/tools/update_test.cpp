@@ -22,7 +22,10 @@ protected:
         ASSERT_TRUE(s.session.UsbOpen());
         window.setErrorBoxFunction([this](const QString& text) { errors << text; });
         window.setInformationBoxFunction([this](const QString& text) { information << text; });
-        window.setOpenUrlFunction([this](const QUrl& url) { urls << url; });
+        window.setOpenUrlFunction([this](const QUrl& url) {
+            urls << url;
+            return true;
+        });
         window.show();
     }
 
@@ -112,7 +115,7 @@ TEST_F(UpdateWindowTest, AFailedBlockShowsTheErrorAndKeepsTheWindowForAnotherTry
     EXPECT_EQ(s.instrument.flashedImage().size(), 1000u);
 }
 
-TEST_F(UpdateWindowTest, RefusesLargeFilesKeepingTheLabelsAndShowsNoVersionForTinyOnes) {
+TEST_F(UpdateWindowTest, RefusesLargeAndTinyFilesKeepingTheLabels) {
     ASSERT_TRUE(window.openImageFile(writeImage("fw.bin", 1000)));
     EXPECT_FALSE(window.openImageFile(writeImage("big.bin", 16385)));
     ASSERT_EQ(errors.size(), 1);
@@ -122,9 +125,14 @@ TEST_F(UpdateWindowTest, RefusesLargeFilesKeepingTheLabelsAndShowsNoVersionForTi
     EXPECT_EQ(label("lbUpDateFileSize"), "Размер файла: 1000");
     EXPECT_TRUE(s.instrument.commandLog().empty());
 
-    ASSERT_TRUE(window.openImageFile(writeImage("one.bin", 1)));
-    EXPECT_EQ(label("lbUpDateFileSize"), "Размер файла: 1");
-    EXPECT_EQ(label("lbUpDateFileVer"), "Версия ПО: —");
+    // An image without its version bytes cannot be flashed.
+    for (std::size_t size : {0u, 1u})
+        EXPECT_FALSE(window.openImageFile(writeImage("tiny.bin", size))) << size;
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors.back().startsWith("Файл слишком мал для прошивки")) << errors.back().toStdString();
+    EXPECT_EQ(label("lbUpDateFileSize"), "Размер файла: 1000");
+    EXPECT_TRUE(button("spStartUpData")->isEnabled());
+    EXPECT_TRUE(s.instrument.commandLog().empty());
 }
 
 TEST_F(UpdateWindowTest, TheLinkOpensTheProductSite) {
