@@ -7,6 +7,7 @@
 #include "usb.h"
 #include "usb_math.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -22,6 +23,8 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
@@ -58,6 +61,33 @@ protected:
 
 private:
     std::function<void()> onEnter_;
+};
+
+// Paints a caption on a table's corner button, which Qt leaves blank: the row-number column's "№".
+class CornerCaption : public QObject {
+public:
+    CornerCaption(QAbstractButton* corner, QString text) : QObject(corner), corner_(corner), text_(std::move(text)) {
+        corner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != corner_ || event->type() != QEvent::Paint)
+            return false;
+        QStyleOptionHeader option;
+        option.initFrom(corner_);
+        option.rect = corner_->rect();
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.text = text_;
+        option.textAlignment = Qt::AlignCenter;
+        QStylePainter painter(corner_);
+        painter.drawControl(QStyle::CE_Header, option);
+        return true;
+    }
+
+private:
+    QAbstractButton* corner_;
+    QString text_;
 };
 
 QLabel* captionLabel(const QString& text, QWidget* parent) {
@@ -181,7 +211,9 @@ QWidget* TfmClbr::buildTablePanel() {
 
     strgridData = new QTableWidget(kDataRows, 4, panel);
     strgridData->setObjectName("strgridData");
-    strgridData->setHorizontalHeaderLabels({"Uиз, В", "Код", "Uэ, В", "Uиз', В"});
+    strgridData->setHorizontalHeaderLabels({"Uиз", "A", "Uэ", "Uиз`"});
+    if (auto* corner = strgridData->findChild<QAbstractButton*>())
+        new CornerCaption(corner, QStringLiteral("№"));
     strgridData->verticalHeader()->setDefaultSectionSize(22);
     strgridData->horizontalHeader()->setDefaultSectionSize(84);
     strgridData->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -296,10 +328,10 @@ void TfmClbr::rbCh1KClick() {
     const int at = selectedTableIndex();
     oldU0_ = newU0_ = state_.CalibrationTable[at];
     oldK_ = newK_ = state_.CalibrationTable[at + 1];
-    edU0->setText(clbr::numberText(oldU0_));
-    edU0_->setText(clbr::numberText(oldU0_));
-    edK->setText(clbr::numberText(oldK_));
-    edK_->setText(clbr::numberText(oldK_));
+    clbr::showCoefficient(edU0, oldU0_);
+    clbr::showCoefficient(edU0_, oldU0_);
+    clbr::showCoefficient(edK, oldK_);
+    clbr::showCoefficient(edK_, oldK_);
     for (QLineEdit* e : {edU0, edU0_, edK, edK_})
         e->setCursorPosition(0);
 }
@@ -317,7 +349,9 @@ void TfmClbr::spbtGetUmetClick() {
     strgridData->setCurrentCell(row, ColMeasured);
     const bool channelA = rbCh1K->isChecked() || rbCh1Kx10->isChecked();
     const TSignalParams& params = channelA ? state_.SignalParamsA : state_.SignalParamsB;
-    setCellText(row, ColMeasured, clbr::numberText(params.Uc));
+    // Tenths of a millivolt and a digit more: finer than the steps of the 1/2 divider, short
+    // enough for the column.
+    setCellText(row, ColMeasured, clbr::roundedText(params.Uc, 5));
     strgridData->setCurrentCell(std::min(row + 1, kDataRows - 1), ColMeasured);
 }
 
@@ -327,8 +361,8 @@ void TfmClbr::btSetClbrClick() {
     const int at = selectedTableIndex();
     state_.CalibrationTable[at] = newU0_;
     state_.CalibrationTable[at + 1] = newK_;
-    edU0->setText(edU0_->text());
-    edK->setText(edK_->text());
+    clbr::copyCoefficient(edU0_, edU0);
+    clbr::copyCoefficient(edK_, edK);
 }
 
 void TfmClbr::btWrClbrClick() {

@@ -5,6 +5,7 @@
 #include "chart_series.h"
 #include "clbr.h"
 #include "clbr_text.h"
+#include "numbers.h"
 #include "user_error.h"
 
 #include <QApplication>
@@ -54,15 +55,22 @@ void TfmClbr::btCalibrationClick() {
         return;
     // Every number is read and the table checked before anything changes.
     CalibrationFitInput input;
-    auto read = [this](const QString& text, double& out) {
-        const std::optional<double> v = clbr::parseNumber(text);
-        if (!v)
+    auto check = [this](const QString& text, bool ok) {
+        if (!ok)
             showError(clbr::notANumberText(text));
-        else
-            out = *v;
-        return v.has_value();
+        return ok;
     };
-    if (!read(edU0->text(), input.oldU0) || !read(edK->text(), input.oldK))
+    auto read = [&check](const QString& text, double& out) {
+        bool ok = false;
+        out = parseUserNumber(text, &ok);
+        return check(text, ok);
+    };
+    auto readCoefficient = [&check](const QLineEdit* edit, double& out) {
+        bool ok = false;
+        out = clbr::coefficientValue(edit, &ok);
+        return check(edit->text(), ok);
+    };
+    if (!readCoefficient(edU0, input.oldU0) || !readCoefficient(edK, input.oldK))
         return;
     const int n = dataRowCount();
     input.measured.resize(n);
@@ -143,8 +151,8 @@ void TfmClbr::showFit(const CalibrationFitResult& result) {
         lbdUizEP_->setText("dUиз" + clbr::kGraveAccent + " кр= " + fitted);
     else
         lbdUizSR_->setText("dUиз" + clbr::kGraveAccent + " ср= " + fitted);
-    edU0_->setText(clbr::numberText(newU0_));
-    edK_->setText(clbr::numberText(newK_));
+    clbr::showCoefficient(edU0_, newU0_);
+    clbr::showCoefficient(edK_, newK_);
     edU0_->setCursorPosition(0);
     edK_->setCursorPosition(0);
     QApplication::beep();

@@ -2,6 +2,7 @@
 
 #include "chart.h"
 #include "chart_series.h"
+#include "numbers.h"
 #include "response_file.h"
 #include "speed_button.h"
 #include "user_error.h"
@@ -30,9 +31,11 @@ namespace {
 
 const QString kFileFilter = QStringLiteral("Текстовые файлы (*.txt *.TXT);;Все файлы (*)");
 
-// The separator numbers in response files take: the locale's, when it is one plain character.
+// The separator numbers in response files take: the system's, when it is one plain character. The
+// interface shows numbers the Russian way whatever the system, but files stay as the system writes
+// them, so they read the same in other programs and in older versions of this one.
 char fileDecimalSeparator() {
-    const QString point = QLocale().decimalPoint();
+    const QString point = QLocale::system().decimalPoint();
     if (point.size() == 1 && point.at(0).unicode() < 0x80)
         return static_cast<char>(point.at(0).unicode());
     return '.';
@@ -302,10 +305,8 @@ QString TfmFiltr::numberText(double value) const {
 double TfmFiltr::editValue(QLineEdit* edit) const {
     const QString text = edit->text().trimmed();
     bool ok = false;
-    double v = QLocale().toDouble(text, &ok);
+    const double v = parseUserNumber(text, &ok);
     if (!ok)
-        v = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v))
         throw UserError("\"" + text.toStdString() + "\" не является правильным числом");
     return v;
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+class QCPGraph;
 class QLabel;
 class QLineEdit;
 class QMouseEvent;
@@ -97,6 +98,8 @@ private:
     void chFiltrMouseUp(QMouseEvent* event);
     // Ends a drag without keeping it: the chart's hint and an empty readout come back.
     void endDrag();
+    // The point markers from the series' data: those inside the axis ranges.
+    void showPointMarkers();
     // Response points in chart pixels, for the hit tests.
     std::vector<PixelPoint> responsePixels() const;
     // Axes, edits, unit texts and buttons from the response's view fields.
@@ -105,7 +108,7 @@ private:
     void showEdits();
     void setStatusText(const QString& text);
     void showError(const QString& text);
-    // A typed number in the locale's format (a point is accepted too); UserError otherwise.
+    // A typed number, with a comma or a point; UserError otherwise.
     double editValue(QLineEdit* edit) const;
     QString numberText(double value) const;
 
@@ -139,6 +142,9 @@ private:
     QLabel* lbStatus = nullptr;
     Chart* chFiltr = nullptr;
     Series* srFiltr = nullptr;
+    // The circles of srFiltr's points. The line is clipped at the plot's edges, but the first and
+    // last points lie on those edges, so their circles are drawn unclipped by a graph of their own.
+    QCPGraph* pointMarkers_ = nullptr;
 };
 
 } // namespace tralvex

@@ -29,12 +29,45 @@ QString fixed(double value, int decimals, int width) {
     return locale.toString(value, 'f', decimals).rightJustified(width, QLatin1Char(' '));
 }
 
+// A graph drawn over the whole chart rather than inside its plot rectangle.
+class UnclippedGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    QRect clipRect() const override { return parentPlot()->viewport(); }
+};
+
 } // namespace
 
 void TfmFiltr::setupSeriesLook() {
-    // The series is the chart's only graph: red line, round point markers.
-    if (QCPGraph* graph = chFiltr->customPlot()->graph(0))
-        graph->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QColor(Qt::red), QColor(Qt::white), 7));
+    // The series is a red line; its points are round markers on a graph of their own.
+    QCustomPlot* plot = chFiltr->customPlot();
+    pointMarkers_ = new UnclippedGraph(plot->xAxis, plot->yAxis);
+    pointMarkers_->setLineStyle(QCPGraph::lsNone);
+    pointMarkers_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, QColor(Qt::red), QColor(Qt::white), 7));
+    pointMarkers_->removeFromLegend();
+    for (QCPAxis* axis : {plot->xAxis, plot->yAxis})
+        connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, [this] { showPointMarkers(); });
+}
+
+void TfmFiltr::showPointMarkers() {
+    if (!pointMarkers_)
+        return;
+    const QCPRange keys = pointMarkers_->keyAxis()->range();
+    const QCPRange values = pointMarkers_->valueAxis()->range();
+    // A point a rounding error outside the range is on the edge and still shown.
+    const double keySlack = keys.size() * 1e-9, valueSlack = values.size() * 1e-9;
+    QVector<double> xs, ys;
+    const std::vector<double> seriesX = srFiltr->xValues(), seriesY = srFiltr->yValues();
+    for (std::size_t i = 0; i < seriesX.size() && i < seriesY.size(); ++i) {
+        if (seriesX[i] >= keys.lower - keySlack && seriesX[i] <= keys.upper + keySlack &&
+            seriesY[i] >= values.lower - valueSlack && seriesY[i] <= values.upper + valueSlack) {
+            xs.push_back(seriesX[i]);
+            ys.push_back(seriesY[i]);
+        }
+    }
+    pointMarkers_->setData(xs, ys, true);
 }
 
 void TfmFiltr::DrawResponse() {
@@ -50,6 +83,7 @@ void TfmFiltr::DrawResponse() {
         ys[static_cast<std::size_t>(dragIndex_)] = dragShownGain_;
     }
     srFiltr->setData(xs, ys);
+    showPointMarkers();
 }
 
 std::vector<PixelPoint> TfmFiltr::responsePixels() const {

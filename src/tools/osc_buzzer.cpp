@@ -1,5 +1,6 @@
 #include "osc_buzzer.h"
 
+#include "numbers.h"
 #include "osc_buzzer_players.h"
 #include "speed_button.h"
 
@@ -52,8 +53,6 @@ QString thresholdText(double value) {
 TfmOSC_Buzzer::TfmOSC_Buzzer(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("fmOSC_Buzzer");
     setWindowTitle("Звуки");
-    // The separator the edits accept; the locale is set before any window is made.
-    DecimalChar = QLocale().decimalPoint().at(0);
 
     tonePlayer_ = new TonePlayer(this);
     wavPlayer_ = new WavPlayer(this);
@@ -223,10 +222,9 @@ void TfmOSC_Buzzer::PlayConditionSound(const QString& kindRelation, const QStrin
 
 void TfmOSC_Buzzer::ParseThresholds() {
     thresholdsCurrent_ = true;
-    const QLocale locale;
     for (std::size_t i = 0; i < kSoundConditionCount; ++i) {
         bool ok = false;
-        const double value = locale.toDouble(edits_[i]->text(), &ok);
+        const double value = parseUserNumber(edits_[i]->text(), &ok);
         conditions_.SoundThresholds[i] = ok ? value : kNoThreshold;
     }
 }
@@ -280,8 +278,9 @@ bool TfmOSC_Buzzer::edUcMCh1KeyPress(QLineEdit* edit, const QKeyEvent& key) {
         return false;
     if (c == '-')
         return !edit->text().contains('-');
-    if (c == DecimalChar)
-        return !edit->text().contains(DecimalChar);
+    // A comma or a point, whichever the keyboard layout gives, once.
+    if (isDecimalSeparatorKey(c))
+        return !edit->text().contains(',') && !edit->text().contains('.');
     return false;
 }
 

@@ -80,9 +80,9 @@ TEST_F(BuzzerFixture, KeyFilterOfTheThresholdEdits) {
         const char* expected;
     } cases[] = {
         {"edUcMCh1", "-1,5", "-1,5"},     {"edUcMCh1", "1,2,3", "1,23"}, // one separator
-        {"edUvLCh2", "--2", "-2"},                                       // one minus
-        {"edUvECh1", "a1.5 e", "15"}, // the locale's separator only, no letters or blanks
-        {"edFrMCh2", "-1,5x", "15"},  // frequencies: digits only
+        {"edUcLCh2", "1.2,3", "1.23"},    {"edUvLCh2", "--2", "-2"},     // a point or a comma; one minus
+        {"edUvECh1", "a1.5 e", "1.5"},                                   // no letters or blanks
+        {"edFrMCh2", "-1,5x", "15"},                                     // frequencies: digits only
         {"edFrECh1", "1234567", "12345"},
     };
     for (const Case& c : cases) {
@@ -118,6 +118,12 @@ TEST_F(BuzzerFixture, TypedThresholdsAndClearedEdits) {
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].first, tone(100, 1));
     EXPECT_FALSE(played[0].second);
+
+    // A point typed as the separator is the same threshold, not a tenfold one.
+    edit->clear();
+    QTest::keyClicks(edit, "1.5");
+    window.CheckSoundAlerts(in);
+    EXPECT_DOUBLE_EQ(window.conditions().SoundThresholds[0], 1.5);
 }
 
 TEST_F(BuzzerFixture, FiredConditionsReachThePlayerOnceAndOnlyTheFirstTone) {
