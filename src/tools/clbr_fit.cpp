@@ -5,6 +5,7 @@
 #include "chart_series.h"
 #include "clbr.h"
 #include "clbr_text.h"
+#include "dialog_folder.h"
 #include "numbers.h"
 #include "user_error.h"
 
@@ -159,7 +160,7 @@ void TfmClbr::showFit(const CalibrationFitResult& result) {
 }
 
 void TfmClbr::spbtSaveClick() {
-    QFileDialog dialog(this, QString(), saveFolder_, kFileFilter);
+    QFileDialog dialog(this, QString(), preparedDialogFolder(saveFolder_), kFileFilter);
     dialog.setObjectName("sdSave");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite); // asked below, in the window's words
@@ -168,7 +169,7 @@ void TfmClbr::spbtSaveClick() {
 }
 
 void TfmClbr::spbtOpenClick() {
-    QFileDialog dialog(this, QString(), openFolder_, kFileFilter);
+    QFileDialog dialog(this, QString(), preparedDialogFolder(openFolder_), kFileFilter);
     dialog.setObjectName("odOpen");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);

@@ -2,6 +2,7 @@
 
 #include "chart.h"
 #include "chart_series.h"
+#include "dialog_folder.h"
 #include "numbers.h"
 #include "response_file.h"
 #include "speed_button.h"
@@ -352,15 +353,15 @@ void TfmFiltr::showError(const QString& text) {
 
 void TfmFiltr::spbtOpenClick() {
     const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл с параметрами фильтра"),
-                                                      openFolder_, kFileFilter);
+                                                      preparedDialogFolder(openFolder_), kFileFilter);
     if (!name.isEmpty())
         openResponseFile(name);
 }
 
 void TfmFiltr::spbtSaveClick() {
-    const QString name =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить параметры фильтра в файл"), saveFolder_,
-                                     kFileFilter, nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить параметры фильтра в файл"),
+                                                      preparedDialogFolder(saveFolder_), kFileFilter, nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
     if (!name.isEmpty())
         saveResponseAs(name);
 }

@@ -1,5 +1,6 @@
 #include "osc_buzzer.h"
 
+#include "dialog_folder.h"
 #include "numbers.h"
 #include "osc_buzzer_players.h"
 #include "speed_button.h"
@@ -63,7 +64,8 @@ TfmOSC_Buzzer::TfmOSC_Buzzer(QWidget* parent) : QWidget(parent, Qt::Window) {
             wavPlayer_->play(QString::fromStdString(sound.wavPath));
     };
     chooser_ = [this](const QString& folder) {
-        return QFileDialog::getOpenFileName(this, "Открыть звуковой файл", folder, "Аудио файлы (*.wav)");
+        return QFileDialog::getOpenFileName(this, "Открыть звуковой файл", preparedDialogFolder(folder),
+                                            "Аудио файлы (*.wav)");
     };
 
     auto* layout = new QHBoxLayout(this);

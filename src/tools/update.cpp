@@ -1,5 +1,6 @@
 #include "update.h"
 
+#include "dialog_folder.h"
 #include "open_external.h"
 #include "speed_button.h"
 #include "usb.h"
@@ -194,8 +195,9 @@ void TfmUpDateSoft::setStatus(const QString& text) {
 }
 
 void TfmUpDateSoft::spOpenFileUpDataClick() {
-    const QString fileName = QFileDialog::getOpenFileName(this, "Выберете загружаемый файл", openFolder_,
-                                                          "Файлы прошивки (*.bin);;Все файлы (*.*)");
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, "Выберите загружаемый файл", preparedDialogFolder(openFolder_),
+                                     "Файлы прошивки (*.bin);;Все файлы (*.*)");
     if (!fileName.isEmpty())
         openImageFile(fileName);
 }
