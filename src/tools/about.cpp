@@ -38,7 +38,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     title->setFont(titleFont);
     title->setAlignment(Qt::AlignHCenter);
 
-    auto* purpose = new QLabel("Осциллограф, спектр анализатор, самописец\nи логический анализатор", this);
+    auto* purpose = new QLabel("Осциллограф, спектроанализатор, самописец\nи логический анализатор", this);
     purpose->setAlignment(Qt::AlignHCenter);
 
     auto* versionLabel = new QLabel("Версия " + version(), this);

@@ -237,7 +237,7 @@ QWidget* TfmClbr::buildTablePanel() {
     setHint(spbtSave, "Сохранить параметры в файл");
     spbtGetUmet = new SpeedButton("Uconst -> [Uиз]", 0, panel);
     spbtGetUmet->setObjectName("spbtGetUmet");
-    setHint(spbtGetUmet, "Добавить в таблицу измеряное напряжение");
+    setHint(spbtGetUmet, "Добавить в таблицу измеренное напряжение");
     connect(spbtOpen, &SpeedButton::clicked, this, &TfmClbr::spbtOpenClick);
     connect(spbtSave, &SpeedButton::clicked, this, &TfmClbr::spbtSaveClick);
     connect(spbtGetUmet, &SpeedButton::clicked, this, &TfmClbr::spbtGetUmetClick);
@@ -268,7 +268,7 @@ QWidget* TfmClbr::buildCoefficientPanel() {
 
     btCalibration = new QPushButton(">>", panel);
     btCalibration->setObjectName("btCalibration");
-    setHint(btCalibration, "Расчитать");
+    setHint(btCalibration, "Рассчитать");
     btSetClbr = new QPushButton("<<", panel);
     btSetClbr->setObjectName("btSetClbr");
     setHint(btSetClbr, "Установить");

@@ -127,7 +127,7 @@ QGroupBox* TfmOSC_Buzzer::buildChannel(int channel) {
         auto* open = new SpeedButton(box);
         open->setObjectName("spbt" + kr + "OpenCh" + ch);
         open->setIcon(openIcon);
-        setHint(open, "Открыть звуковой файл (только не сжатый *.wav)");
+        setHint(open, "Открыть звуковой файл (только несжатый *.wav)");
         connect(open, &QAbstractButton::clicked, this, [this, open] { spbtUcMOpenCh1Click(open); });
 
         auto* play = new SpeedButton(box);

@@ -98,7 +98,7 @@ void TfmUpDateSoft::buildLayout() {
     lbUpDateInfoStr2->setFont(bold);
     lbUpDateInfoStr3 =
         wrappedLabel("lbUpDateInfoStr3",
-                     "Ни в коем случая не прошиваете ПО не относящиеся к данному устройству, так как это "
+                     "Ни в коем случае не прошивайте ПО, не относящееся к данному устройству, так как это "
                      "приведет к полной утрате работоспособности Вашего устройства.",
                      this);
     QPalette warning = lbUpDateInfoStr3->palette();

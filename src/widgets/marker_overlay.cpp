@@ -18,7 +18,7 @@ const QColor kMarker1Color(0x80, 0x00, 0x80); // purple
 const QColor kMarker2Color(0x00, 0x80, 0x00); // green
 
 QString markerHint(int index) {
-    return QStringLiteral("Маркер %1 (перемещая маркер влево или вправо можно детальнее просмотреть параметры "
+    return QStringLiteral("Маркер %1 (перемещая маркер влево или вправо, можно детальнее просмотреть параметры "
                           "сигнала)")
         .arg(index + 1);
 }

@@ -213,7 +213,7 @@ TEST_F(FirmwareFileTest, RefusesLargerFilesAndFilesThatCannotBeOpened) {
             EXPECT_STREQ(e.what(), text) << p;
         }
     }
-    EXPECT_EQ(std::string(kFirmwareSizeErrorText), "Не возможно открыть файл.+\r\nВозможно, выбранный файл не является "
+    EXPECT_EQ(std::string(kFirmwareSizeErrorText), "Невозможно открыть файл.+\r\nВозможно, выбранный файл не является "
                                                    "прошивкой.\r\nРазмер файла прошивки не должен превышать 16 КБайт.");
 }
 

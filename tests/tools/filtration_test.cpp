@@ -171,7 +171,7 @@ TEST_F(FiltrWindow, AxisEditsKeepTheirLimits) {
     EXPECT_EQ(r.Kmax, 100);
     EXPECT_EQ(window.chart()->maximum(Chart::Axis::Left), 100);
     enter("edKmax", "-5");
-    EXPECT_EQ(errors, QStringList{"Kmax должно быть больше чем Kmin"});
+    EXPECT_EQ(errors, QStringList{"Kmax должно быть больше, чем Kmin"});
     EXPECT_EQ(edit("edKmax")->text(), "100");
     EXPECT_EQ(r.Kmax, 100);
     enter("edKmin", "2,5");

@@ -63,7 +63,7 @@ TEST_F(BuzzerFixture, ComposedNamesCaptionsAndDefaults) {
                 EXPECT_EQ(combo->currentIndex(), 0);
                 EXPECT_EQ(combo->currentText(), "нет");
                 EXPECT_EQ(combo->itemText(14), "1500 Гц, 2 гудка");
-                EXPECT_EQ(open->toolTip(), "Открыть звуковой файл (только не сжатый *.wav)");
+                EXPECT_EQ(open->toolTip(), "Открыть звуковой файл (только несжатый *.wav)");
                 EXPECT_EQ(play->toolTip(), "Прослушать выбранный звук");
             }
         }

@@ -119,7 +119,7 @@ TEST_F(UpdateWindowTest, RefusesLargeAndTinyFilesKeepingTheLabels) {
     ASSERT_TRUE(window.openImageFile(writeImage("fw.bin", 1000)));
     EXPECT_FALSE(window.openImageFile(writeImage("big.bin", 16385)));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.front(), "Не возможно открыть файл.+\nВозможно, выбранный файл не является прошивкой.\n"
+    EXPECT_EQ(errors.front(), "Невозможно открыть файл.+\nВозможно, выбранный файл не является прошивкой.\n"
                               "Размер файла прошивки не должен превышать 16 КБайт.");
     EXPECT_EQ(label("lbUpDateFileName"), "Файл: fw.bin");
     EXPECT_EQ(label("lbUpDateFileSize"), "Размер файла: 1000");
