@@ -145,7 +145,7 @@ TEST_F(ClbrWindowTest, FitsOffTheWindowThreadAndStoresTheTakenOverPairInTheInstr
     EXPECT_EQ(child<QLineEdit>("edK_")->text(), "0,0000746321147176");
 }
 
-TEST_F(ClbrWindowTest, ShowsNumbersAsPeopleWriteThemAndTheSpecifiedHeaders) {
+TEST_F(ClbrWindowTest, ShowsNumbersAsPeopleWriteThemAndNamesItsColumns) {
     // Three exact points on volts = 20 - 0.0007 * code, measured through the same pair: the fit's
     // grid arithmetic leaves 0.000699999999999964 behind, which reads as 0,0007.
     child<QLineEdit>("edU0")->setText("20");

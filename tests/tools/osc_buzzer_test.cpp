@@ -207,7 +207,7 @@ TEST(TonePlayerTest, ForcedToneReplacesAfterTheCurrentBeep) {
     TonePlayer player;
     struct Event {
         bool started;
-        ToneSpec tone;
+        Tone tone;
         bool cut;
         qint64 at;
         bool stillPlaying;
@@ -231,14 +231,14 @@ TEST(TonePlayerTest, ForcedToneReplacesAfterTheCurrentBeep) {
 
     ASSERT_EQ(events.size(), 4u);
     EXPECT_TRUE(events[0].started);
-    EXPECT_EQ(events[0].tone, (ToneSpec{1500, 2}));
+    EXPECT_EQ(events[0].tone, (Tone{1500, 2}));
     // The first beep is played out; the second is not.
     EXPECT_FALSE(events[1].started);
     EXPECT_TRUE(events[1].cut);
     EXPECT_TRUE(events[1].stillPlaying);
     EXPECT_GE(events[1].at, 100); // the clock started before the first tone was asked for
     EXPECT_TRUE(events[2].started);
-    EXPECT_EQ(events[2].tone, (ToneSpec{700, 1}));
+    EXPECT_EQ(events[2].tone, (Tone{700, 1}));
     EXPECT_FALSE(events[3].started);
     EXPECT_FALSE(events[3].cut);
     EXPECT_GE(events[3].at, 200);
