@@ -1,6 +1,6 @@
 #include "application.h"
 
-#include "shell/error_box.h"
+#include "error_reporter.h"
 
 #include <QWidget>
 
@@ -14,9 +14,9 @@ bool TralvexApplication::notify(QObject* receiver, QEvent* event) {
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& error) {
-        showErrorBox(activeWindow(), error);
+        reportError(activeWindow(), error);
     } catch (...) {
-        showErrorBox(activeWindow(), QStringLiteral("Неизвестная ошибка."));
+        reportError(activeWindow(), QStringLiteral("Неизвестная ошибка."));
     }
     return false;
 }

@@ -1,5 +1,5 @@
-// The start-up routine: the application object and its title, Qt's own buttons and dialogs in
-// Russian, the instrument (the USB bus, or the simulated one of --simulator), the windows in their
+// The start-up routine: the application object and its title, Qt's own buttons, dialogs and numbers
+// in Russian, the instrument (the USB bus, or the simulated one of --simulator), the windows in their
 // fixed order, the message loop, and the device session closed after the main window.
 
 #include "application.h"
@@ -8,12 +8,13 @@
 #include "instrument.h"
 #include "libusb_backend.h"
 #include "shell/main_window.h"
-#include "shell/error_box.h"
+#include "error_reporter.h"
 #include "scenario.h"
 #include "simulated_backend.h"
 #include "usb.h"
 
 #include <QLibraryInfo>
+#include <QLocale>
 #include <QTranslator>
 
 #include <memory>
@@ -61,6 +62,9 @@ Connection connectInstrument(const CommandLine& line) {
 int main(int argc, char** argv) {
     TralvexApplication app(argc, argv);
     QApplication::setApplicationName("Tralvex");
+    // Every text is Russian, so numbers are too: a decimal comma whatever the system's locale. Files
+    // that follow the system keep reading QLocale::system().
+    QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));
 
     QTranslator qtTexts;
     if (qtTexts.load("qtbase_ru", QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -71,7 +75,7 @@ int main(int argc, char** argv) {
     try {
         instrument = connectInstrument(line);
     } catch (const std::exception& error) {
-        showErrorBox(nullptr, error);
+        reportError(nullptr, error);
         return 1;
     }
     UsbSession session(*instrument.backend, *instrument.clock);

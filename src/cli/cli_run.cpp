@@ -241,7 +241,14 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         openLink(link, o, scenarioOverride);
         AcquisitionState st;
         prepareState(st, o);
-        link.session->StartDevice(st.CalibrationTable, st.Adc8Bit);
+        try {
+            link.session->StartDevice(st.CalibrationTable, st.Adc8Bit);
+        } catch (const UserError& warning) {
+            // An unusable stored table: the built-in one is in use and the capture can go on.
+            if (std::string_view(warning.what()) != kCalibrationRejectedText)
+                throw;
+            err << warning.displayText() << '\n';
+        }
         Output output;
         switch (o.command) {
         case Command::Osc:

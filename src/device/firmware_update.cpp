@@ -5,13 +5,17 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <optional>
 #include <system_error>
 
 namespace tralvex {
 
 const char* const kFirmwareSizeErrorText =
-    "Не возможно открыть файл.+\r\nВозможно, выбранный файл не является прошивкой.\r\n"
+    "Невозможно открыть файл.+\r\nВозможно, выбранный файл не является прошивкой.\r\n"
     "Размер файла прошивки не должен превышать 16 КБайт.";
+
+const char* const kFirmwareTooShortText = "Файл слишком мал для прошивки: в нём нет даже двух байтов номера версии.\r\n"
+                                          "Возможно, выбранный файл не является прошивкой.";
 
 const char* const kLoaderNotEnteredText =
     "Не удалось перейти в режим обновления.\r\n\r\nВозможные причины:\r\n"
@@ -20,7 +24,7 @@ const char* const kLoaderNotEnteredText =
 const char* const kUpdateFailedText = "Не удалось произвести обновление ПО.\r\n\r\nВозможные причины:\r\n"
                                       "Устройство не было подключено до запуска программы или\r\n"
                                       "устройство сейчас находится в выключенном состоянии.\r\n"
-                                      "Если устройство включено правильно то, возможно, произошел\r\n"
+                                      "Если устройство включено правильно, то, возможно, произошел\r\n"
                                       "сбой при обмене данными или прошивке данных.\r\n"
                                       "В этом случае отключите его от компьютера и закройте программу,\r\n"
                                       "после чего заново подключите устройство к компьютеру\r\n"
@@ -32,6 +36,7 @@ const char* const kUpdateDoneText = "Загрузка нового ПО выпо
 
 namespace {
 
+constexpr std::size_t kFirmwareVersionSize = 2;
 constexpr auto kLoaderStartPause = std::chrono::milliseconds(100);
 constexpr auto kAcknowledgePause = std::chrono::milliseconds(60);
 
@@ -53,8 +58,11 @@ FirmwareImage ReadFirmwareImage(const std::filesystem::path& path) {
     image.bytes.resize(static_cast<std::size_t>(size));
     if (size > 0 && !in.read(reinterpret_cast<char*>(image.bytes.data()), size))
         throw UserError(kFirmwareSizeErrorText);
-    if (image.bytes.size() >= 2)
-        image.version = FirmwareVersion{image.bytes[image.bytes.size() - 2], image.bytes[image.bytes.size() - 1]};
+    // Every image ends with its version; anything shorter is not firmware, and flashing it would
+    // leave the instrument without a working program.
+    if (image.bytes.size() < kFirmwareVersionSize)
+        throw UserError(kFirmwareTooShortText);
+    image.version = FirmwareVersion{image.bytes[image.bytes.size() - 2], image.bytes[image.bytes.size() - 1]};
     return image;
 }
 
@@ -77,6 +85,8 @@ void RunFirmwareUpdate(UsbSession& session, Clock& clock, const std::vector<std:
 
     if (image.size() > kMaxFirmwareSize)
         throw UserError(kFirmwareSizeErrorText);
+    if (image.size() < kFirmwareVersionSize)
+        throw UserError(kFirmwareTooShortText);
     progress(0);
     session.UsbWrite(CodeOnlyFrame(cmdStatus));
     const std::optional<std::uint8_t> state = readByte();

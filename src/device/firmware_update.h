@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +17,7 @@ namespace tralvex {
 inline constexpr std::size_t kMaxFirmwareSize = 16384;
 
 extern const char* const kFirmwareSizeErrorText;
+extern const char* const kFirmwareTooShortText;
 extern const char* const kLoaderNotEnteredText;
 extern const char* const kUpdateFailedText;
 
@@ -33,12 +33,12 @@ struct FirmwareVersion {
 
 struct FirmwareImage {
     std::vector<std::uint8_t> bytes;
-    // The last two bytes; none when the file is shorter than two bytes.
-    std::optional<FirmwareVersion> version;
+    FirmwareVersion version; // the last two bytes
 };
 
 // Reads an image opened read-only. A file larger than kMaxFirmwareSize, or one that cannot be
-// opened or read, throws UserError(kFirmwareSizeErrorText).
+// opened or read, throws UserError(kFirmwareSizeErrorText); one shorter than its two version bytes
+// throws UserError(kFirmwareTooShortText).
 FirmwareImage ReadFirmwareImage(const std::filesystem::path& path);
 
 // The steps as the user sees them; any member may be empty. Called on the updating thread.
@@ -48,7 +48,8 @@ struct FirmwareUpdateObserver {
     std::function<void(int)> progress;
 };
 
-// The whole sequence on an open session. Pauses (100 ms after entering the loader, 60 ms before
+// The whole sequence on an open session. An image shorter than its two version bytes throws
+// UserError(kFirmwareTooShortText) before anything is sent. Pauses (100 ms after entering the loader, 60 ms before
 // each acknowledgement) go through clock. Throws UserError(kLoaderNotEnteredText) when the loader
 // does not report itself (a missing status reply counts as such) and UserError(kUpdateFailedText)
 // when a block is acknowledged with 0, not acknowledged at all or cannot be written. On success the

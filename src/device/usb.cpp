@@ -4,6 +4,7 @@
 #include "user_error.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 namespace tralvex {
@@ -33,6 +34,10 @@ const char* const kOpenFailedText =
 const char* const kLoaderRunningText = "Устройство находится в режиме обновления.\r\n\r\nВозможные причины:\r\n"
                                        "Последнее обновление не было корректно завершено.\r\n"
                                        "Перейдите в окно обновления и еще раз выполните прошивку.";
+
+const char* const kCalibrationRejectedText =
+    "Таблица калибровки, записанная в устройстве, повреждена: её коэффициенты не годятся для измерений.\r\n"
+    "Используется встроенная таблица калибровки. Выполните калибровку устройства заново.";
 
 UsbSession::UsbSession(UsbBackend& backend, Clock& clock) : backend_(backend), clock_(clock) {}
 
@@ -233,8 +238,21 @@ void UsbSession::StartDevice(CalibrationValues& table, bool adc8Bit) {
     std::uint8_t reply[kCalibrationBytes] = {};
     UsbWrite(CodeOnlyFrame(cmdReadCalibration));
     // A short reply is treated like "no table stored": the table in use stays.
-    if (UsbRead(reply, kCalibrationBytes) == kCalibrationBytes && reply[0] != 0xFF)
-        table = DecodeCalibration(reply);
+    if (UsbRead(reply, kCalibrationBytes) != kCalibrationBytes || reply[0] == 0xFF)
+        return;
+    const CalibrationValues stored = DecodeCalibration(reply);
+    // A table that would turn every sample into "nan В" or flip its sign is no table at all; the
+    // one in use stays, and the user learns why the readouts do not follow the instrument's.
+    if (!CalibrationTableUsable(stored))
+        throw UserError(kCalibrationRejectedText);
+    table = stored;
+}
+
+bool CalibrationTableUsable(const CalibrationValues& table) {
+    for (std::size_t i = 0; i < table.size(); i += 2)
+        if (!std::isfinite(table[i]) || !std::isfinite(table[i + 1]) || !(table[i + 1] > 0.0))
+            return false;
+    return true;
 }
 
 } // namespace tralvex

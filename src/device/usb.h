@@ -28,6 +28,10 @@ namespace tralvex {
 
 extern const char* const kOpenFailedText;
 extern const char* const kLoaderRunningText;
+extern const char* const kCalibrationRejectedText;
+
+// Every Uo and K finite and every K above 0: a table the conversion can use.
+bool CalibrationTableUsable(const CalibrationValues& table);
 
 class UsbSession {
 public:
@@ -57,7 +61,9 @@ public:
     // and the reads at once (false).
     bool ReadFrame(Frame& raw, std::stop_token stop = {});
     // Open, reset, refuse an instrument in its update loader, read its calibration table into
-    // `table` (kept when the instrument holds none). Throws UserError with the user's text.
+    // `table` (kept when the instrument holds none). Throws UserError with the user's text. A
+    // stored table that is not usable leaves `table` as it was and throws
+    // UserError(kCalibrationRejectedText) once the instrument is ready for use.
     void StartDevice(CalibrationValues& table, bool adc8Bit);
 
     // Backend callbacks (on the backend's event thread).

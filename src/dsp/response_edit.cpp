@@ -53,14 +53,14 @@ double limitGain(const TFreqResponse& r, double value) {
 void ApplyKmax(TFreqResponse& r, double value) {
     value = limitGain(r, value);
     if (!(value > r.Kmin))
-        throw UserError("Kmax должно быть больше чем Kmin");
+        throw UserError("Kmax должно быть больше, чем Kmin");
     r.Kmax = value;
 }
 
 void ApplyKmin(TFreqResponse& r, double value) {
     value = limitGain(r, value);
     if (!(value < r.Kmax))
-        throw UserError("Kmin должно быть меньше чем Kmax");
+        throw UserError("Kmin должно быть меньше, чем Kmax");
     r.Kmin = value;
 }
 

@@ -66,7 +66,7 @@ inline constexpr std::array<std::string_view, 17> kSoundItems = {
 struct AlertSound {
     enum class Type : std::uint8_t { None, Tone, WavFile };
     Type type = Type::None;
-    ToneSpec tone;       // Type::Tone
+    Tone tone;           // Type::Tone
     std::string wavPath; // Type::WavFile, UTF-8
     bool operator==(const AlertSound&) const = default;
 };
@@ -112,7 +112,7 @@ public:
 // already started wins over later ones, so only the first tone plays; a WAV file replaces the one
 // playing, so the last file is what is heard.
 struct AlertSoundPlan {
-    std::optional<ToneSpec> tone;
+    std::optional<Tone> tone;
     std::optional<std::string> wavPath;
 };
 AlertSoundPlan PlanAlertSounds(std::span<const AlertSound> firedInOrder);

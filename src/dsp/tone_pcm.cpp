@@ -14,17 +14,17 @@ std::size_t samplesOf(int ms, int sampleRate) {
 
 } // namespace
 
-int ToneDurationMs(const ToneSpec& tone) {
+int ToneDurationMs(const Tone& tone) {
     if (tone.beeps < 1)
         return 0;
     return tone.beeps * kToneBeepMs + (tone.beeps - 1) * kToneGapMs;
 }
 
-bool ToneAudible(const ToneSpec& tone, int sampleRate) {
+bool ToneAudible(const Tone& tone, int sampleRate) {
     return tone.beeps >= 1 && sampleRate > 0 && tone.frequencyHz >= kToneLowestHz && 2 * tone.frequencyHz < sampleRate;
 }
 
-std::vector<std::int16_t> TonePcm(const ToneSpec& tone, int sampleRate) {
+std::vector<std::int16_t> TonePcm(const Tone& tone, int sampleRate) {
     if (!ToneAudible(tone, sampleRate))
         return {};
     const std::size_t beepLength = samplesOf(kToneBeepMs, sampleRate);

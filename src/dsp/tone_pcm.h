@@ -10,10 +10,10 @@
 namespace tralvex {
 
 // A tone the sound alerts ask for: its pitch and how many beeps.
-struct ToneSpec {
+struct Tone {
     int frequencyHz = 0;
     int beeps = 1;
-    bool operator==(const ToneSpec&) const = default;
+    bool operator==(const Tone&) const = default;
 };
 
 inline constexpr int kToneSampleRate = 48000; // 100 ms and 75 ms are whole sample counts
@@ -26,11 +26,11 @@ inline constexpr int kToneRampMs = 2;
 inline constexpr int kToneLowestHz = 19;
 
 // Length of the whole tone in ms: beeps x 100 plus 75 between them (0 when beeps < 1).
-int ToneDurationMs(const ToneSpec& tone);
+int ToneDurationMs(const Tone& tone);
 // Whether the tone produces any samples at sampleRate.
-bool ToneAudible(const ToneSpec& tone, int sampleRate = kToneSampleRate);
+bool ToneAudible(const Tone& tone, int sampleRate = kToneSampleRate);
 // The samples of the whole tone, gaps included; empty when the tone is not audible. Every beep
 // starts at phase 0, so all beeps are the same samples.
-std::vector<std::int16_t> TonePcm(const ToneSpec& tone, int sampleRate = kToneSampleRate);
+std::vector<std::int16_t> TonePcm(const Tone& tone, int sampleRate = kToneSampleRate);
 
 } // namespace tralvex

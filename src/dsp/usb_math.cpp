@@ -112,6 +112,7 @@ TSignalParams CalcSignalParams(std::span<const double> v, double sampleRate) {
     const double minInterval = sampleRate / 80000.0;
     double last = 0.0; // position of the previous crossing; 0 = none yet (a crossing is never at 0)
     double intervals = 0.0;
+    double lastInterval = 0.0;
     int count = 0;
     double prev = v[0] - p.Uc;
     for (std::size_t j = 1; j + 1 < n; ++j) {
@@ -120,7 +121,8 @@ TSignalParams CalcSignalParams(std::span<const double> v, double sampleRate) {
             const double x = static_cast<double>(j) + cur / (prev - cur);
             if (x - last > minInterval) {
                 if (last != 0.0) {
-                    intervals += x - last;
+                    lastInterval = x - last;
+                    intervals += lastInterval;
                     ++count;
                 }
                 last = x;
@@ -128,8 +130,15 @@ TSignalParams CalcSignalParams(std::span<const double> v, double sampleRate) {
         }
         prev = cur;
     }
-    if (count >= 4 && count < 500)
+    if (count >= 4 && count < 500) {
+        // The high and low halves of a pulse train differ in length: an odd number of intervals
+        // holds one more of one kind and biases the average, so the last one is left out.
+        if (count % 2 != 0) {
+            intervals -= lastInterval;
+            --count;
+        }
         p.F = sampleRate / (2.0 * intervals / count);
+    }
     return p;
 }
 
@@ -276,6 +285,19 @@ void responseGains(const TFreqResponse& response, std::size_t n, double sampleRa
                 gains[k] = g0 + (f[k] - f0) * dg / df;
         }
         i = end;
+    }
+
+    // Beyond the first and the last point the response holds their gains: a slope continued
+    // past the drawn curve would amplify or invert everything the user did not draw.
+    const double first = pt[0].frequency, lastF = pt[c - 1].frequency;
+    if (first <= lastF) {
+        for (std::size_t i = 0; i < lines; ++i) {
+            const double fi = static_cast<double>(i) * sampleRate / static_cast<double>(n);
+            if (fi < first)
+                gains[i] = pt[0].gain;
+            else if (fi > lastF)
+                gains[i] = pt[c - 1].gain;
+        }
     }
 }
 

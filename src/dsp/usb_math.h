@@ -90,7 +90,8 @@ struct AcquisitionState {
 };
 
 // DC and AC level, extremes and the frequency from crossings of the mean level of values (all of
-// it is the frame). A frequency needs at least four counted intervals and fewer than 500.
+// it is the frame). A frequency needs at least four counted intervals and fewer than 500; it is
+// averaged over an even number of them, so over whole periods.
 TSignalParams CalcSignalParams(std::span<const double> values, double sampleRate);
 
 // Eight "0"/"1" characters, most significant bit first; withDot puts a "." after the fourth.
@@ -107,7 +108,8 @@ void ApplyFftWindow(std::span<double> data, FftWindowType type);
 
 // Multiplies line i of data (N = data.size() lines, i < N/2) by the response's gain at
 // i * sampleRate / N and writes factor * data[i] into data[N - i]; line N/2 is left alone.
-// A response with fewer than two points changes nothing.
+// Below the first point and above the last the gain is that point's gain. A response with fewer
+// than two points changes nothing.
 void ApplyResponse(std::span<double> data, const TFreqResponse& response, double sampleRate, double factor);
 
 // data holds N = data.size() samples in volts. filter == false: data[0 .. N/2-1] becomes the

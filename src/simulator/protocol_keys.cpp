@@ -127,12 +127,12 @@ private:
 };
 
 // "uart", "uart2", ...: the protocol's name without the number.
+// The protocol of a key: its name without a trailing number ("uart2" -> "uart", "i2c3" -> "i2c").
 std::string protocolOf(const std::string& key) {
-    std::size_t end = key.find_first_of("0123456789");
-    std::string name = key.substr(0, end);
-    if (end != std::string::npos && key.find_first_not_of("0123456789", end) != std::string::npos)
-        return {};
-    return name;
+    std::size_t end = key.size();
+    while (end > 0 && key[end - 1] >= '0' && key[end - 1] <= '9')
+        --end;
+    return key.substr(0, end);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
 #include "about.h"
+#include "error_reporter.h"
+
+#include "open_external.h"
 
 #include <QDialogButtonBox>
 #include <QFont>
@@ -14,8 +17,10 @@ QLabel* linkLabel(QWidget* parent, const char* name, const QString& url, const Q
     label->setObjectName(name);
     label->setTextFormat(Qt::RichText);
     label->setTextInteractionFlags(Qt::TextBrowserInteraction);
-    label->setOpenExternalLinks(true); // through QDesktopServices: the mail program, the browser
+    label->setOpenExternalLinks(false); // openExternal says so when no mail program or browser takes it
     label->setAlignment(Qt::AlignHCenter);
+    QObject::connect(label, &QLabel::linkActivated, parent,
+                     [parent](const QString& link) { openExternal(QUrl(link), parent); });
     return label;
 }
 
@@ -48,7 +53,7 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     buttons->setObjectName("btAboutOk");
     buttons->setCenterButtons(true);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connectGuarded(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(8);

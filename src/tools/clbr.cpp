@@ -1,4 +1,5 @@
 #include "clbr.h"
+#include "error_reporter.h"
 
 #include "chart.h"
 #include "chart_series.h"
@@ -7,6 +8,7 @@
 #include "usb.h"
 #include "usb_math.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
@@ -22,6 +24,8 @@
 #include <QRadioButton>
 #include <QShowEvent>
 #include <QStyle>
+#include <QStyleOptionHeader>
+#include <QStylePainter>
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
@@ -59,6 +63,33 @@ private:
     std::function<void()> onEnter_;
 };
 
+// Paints a caption on a table's corner button, which Qt leaves blank: the row-number column's "№".
+class CornerCaption : public QObject {
+public:
+    CornerCaption(QAbstractButton* corner, QString text) : QObject(corner), corner_(corner), text_(std::move(text)) {
+        corner->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (watched != corner_ || event->type() != QEvent::Paint)
+            return false;
+        QStyleOptionHeader option;
+        option.initFrom(corner_);
+        option.rect = corner_->rect();
+        option.position = QStyleOptionHeader::OnlyOneSection;
+        option.text = text_;
+        option.textAlignment = Qt::AlignCenter;
+        QStylePainter painter(corner_);
+        painter.drawControl(QStyle::CE_Header, option);
+        return true;
+    }
+
+private:
+    QAbstractButton* corner_;
+    QString text_;
+};
+
 QLabel* captionLabel(const QString& text, QWidget* parent) {
     auto* label = new QLabel(text, parent);
     label->setAlignment(Qt::AlignCenter);
@@ -86,7 +117,7 @@ TfmClbr::TfmClbr(UsbSession& session, AcquisitionState& state, QWidget* parent)
 
     fitProgressTimer_ = new QTimer(this);
     fitProgressTimer_->setInterval(50);
-    connect(fitProgressTimer_, &QTimer::timeout, this, [this] { progbarClbr->setValue(fitPermille_.load()); });
+    connectGuarded(fitProgressTimer_, &QTimer::timeout, this, [this] { progbarClbr->setValue(fitPermille_.load()); });
 }
 
 TfmClbr::~TfmClbr() {
@@ -118,7 +149,7 @@ void TfmClbr::buildLayout() {
         *member = new QRadioButton(names.second, grboxK);
         (*member)->setObjectName(names.first);
         ranges->addWidget(*member);
-        connect(*member, &QRadioButton::clicked, this, &TfmClbr::rbCh1KClick);
+        connectGuarded(*member, &QRadioButton::clicked, this, &TfmClbr::rbCh1KClick);
     }
     rbCh1K->setChecked(true);
     top->addWidget(grboxK);
@@ -173,7 +204,9 @@ QWidget* TfmClbr::buildTablePanel() {
 
     strgridData = new QTableWidget(kDataRows, 4, panel);
     strgridData->setObjectName("strgridData");
-    strgridData->setHorizontalHeaderLabels({"Uиз, В", "Код", "Uэ, В", "Uиз', В"});
+    strgridData->setHorizontalHeaderLabels({"Uиз", "A", "Uэ", "Uиз`"});
+    if (auto* corner = strgridData->findChild<QAbstractButton*>())
+        new CornerCaption(corner, QStringLiteral("№"));
     strgridData->verticalHeader()->setDefaultSectionSize(22);
     strgridData->horizontalHeader()->setDefaultSectionSize(84);
     strgridData->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -197,10 +230,10 @@ QWidget* TfmClbr::buildTablePanel() {
     setHint(spbtSave, "Сохранить параметры в файл");
     spbtGetUmet = new SpeedButton("Uconst -> [Uиз]", 0, panel);
     spbtGetUmet->setObjectName("spbtGetUmet");
-    setHint(spbtGetUmet, "Добавить в таблицу измеряное напряжение");
-    connect(spbtOpen, &SpeedButton::clicked, this, &TfmClbr::spbtOpenClick);
-    connect(spbtSave, &SpeedButton::clicked, this, &TfmClbr::spbtSaveClick);
-    connect(spbtGetUmet, &SpeedButton::clicked, this, &TfmClbr::spbtGetUmetClick);
+    setHint(spbtGetUmet, "Добавить в таблицу измеренное напряжение");
+    connectGuarded(spbtOpen, &SpeedButton::clicked, this, &TfmClbr::spbtOpenClick);
+    connectGuarded(spbtSave, &SpeedButton::clicked, this, &TfmClbr::spbtSaveClick);
+    connectGuarded(spbtGetUmet, &SpeedButton::clicked, this, &TfmClbr::spbtGetUmetClick);
     buttons->addWidget(spbtOpen);
     buttons->addWidget(spbtSave);
     buttons->addStretch(1);
@@ -228,7 +261,7 @@ QWidget* TfmClbr::buildCoefficientPanel() {
 
     btCalibration = new QPushButton(">>", panel);
     btCalibration->setObjectName("btCalibration");
-    setHint(btCalibration, "Расчитать");
+    setHint(btCalibration, "Рассчитать");
     btSetClbr = new QPushButton("<<", panel);
     btSetClbr->setObjectName("btSetClbr");
     setHint(btSetClbr, "Установить");
@@ -251,9 +284,9 @@ QWidget* TfmClbr::buildCoefficientPanel() {
     grid->addWidget(btWrClbr, 4, 3);
     grid->setRowStretch(5, 1);
 
-    connect(btCalibration, &QPushButton::clicked, this, &TfmClbr::btCalibrationClick);
-    connect(btSetClbr, &QPushButton::clicked, this, &TfmClbr::btSetClbrClick);
-    connect(btWrClbr, &QPushButton::clicked, this, &TfmClbr::btWrClbrClick);
+    connectGuarded(btCalibration, &QPushButton::clicked, this, &TfmClbr::btCalibrationClick);
+    connectGuarded(btSetClbr, &QPushButton::clicked, this, &TfmClbr::btSetClbrClick);
+    connectGuarded(btWrClbr, &QPushButton::clicked, this, &TfmClbr::btWrClbrClick);
     return panel;
 }
 
@@ -288,10 +321,10 @@ void TfmClbr::rbCh1KClick() {
     const int at = selectedTableIndex();
     oldU0_ = newU0_ = state_.CalibrationTable[at];
     oldK_ = newK_ = state_.CalibrationTable[at + 1];
-    edU0->setText(clbr::numberText(oldU0_));
-    edU0_->setText(clbr::numberText(oldU0_));
-    edK->setText(clbr::numberText(oldK_));
-    edK_->setText(clbr::numberText(oldK_));
+    clbr::showCoefficient(edU0, oldU0_);
+    clbr::showCoefficient(edU0_, oldU0_);
+    clbr::showCoefficient(edK, oldK_);
+    clbr::showCoefficient(edK_, oldK_);
     for (QLineEdit* e : {edU0, edU0_, edK, edK_})
         e->setCursorPosition(0);
 }
@@ -309,7 +342,9 @@ void TfmClbr::spbtGetUmetClick() {
     strgridData->setCurrentCell(row, ColMeasured);
     const bool channelA = rbCh1K->isChecked() || rbCh1Kx10->isChecked();
     const TSignalParams& params = channelA ? state_.SignalParamsA : state_.SignalParamsB;
-    setCellText(row, ColMeasured, clbr::numberText(params.Uc));
+    // Tenths of a millivolt and a digit more: finer than the steps of the 1/2 divider, short
+    // enough for the column.
+    setCellText(row, ColMeasured, clbr::roundedText(params.Uc, 5));
     strgridData->setCurrentCell(std::min(row + 1, kDataRows - 1), ColMeasured);
 }
 
@@ -319,8 +354,8 @@ void TfmClbr::btSetClbrClick() {
     const int at = selectedTableIndex();
     state_.CalibrationTable[at] = newU0_;
     state_.CalibrationTable[at + 1] = newK_;
-    edU0->setText(edU0_->text());
-    edK->setText(edK_->text());
+    clbr::copyCoefficient(edU0_, edU0);
+    clbr::copyCoefficient(edK_, edK);
 }
 
 void TfmClbr::btWrClbrClick() {
@@ -357,10 +392,7 @@ int TfmClbr::dataRowCount() const {
 }
 
 void TfmClbr::showError(const QString& text) {
-    if (errorBox_)
-        errorBox_(text);
-    else
-        QMessageBox::critical(this, QApplication::applicationDisplayName(), text);
+    reportError(this, text);
 }
 
 void TfmClbr::setWorking(bool working) {

@@ -43,7 +43,6 @@ class TfmClbr : public QDialog {
     Q_OBJECT
 
 public:
-    using ErrorBoxFunction = std::function<void(const QString& text)>;
     using QuestionFunction = std::function<bool(const QString& text)>; // true: Yes
 
     static constexpr int kDataRows = 64;
@@ -66,7 +65,6 @@ public:
     bool saveTableAs(QString fileName);
     bool openTableFile(const QString& fileName);
 
-    void setErrorBoxFunction(ErrorBoxFunction function) { errorBox_ = std::move(function); }
     void setQuestionFunction(QuestionFunction function) { question_ = std::move(function); }
 
     // The work values: coefficients of the selected range before the fit, and the fitted ones.
@@ -114,7 +112,6 @@ private:
     AcquisitionState& state_;
     QString openFolder_;
     QString saveFolder_;
-    ErrorBoxFunction errorBox_;
     QuestionFunction question_;
 
     double oldU0_ = 0.0, oldK_ = 1.0, newU0_ = 0.0, newK_ = 1.0;

@@ -1,10 +1,13 @@
 // The calibration window's fit (worker thread, result on the chart) and its table files.
 
 #include "calibration_file.h"
+#include "error_reporter.h"
 #include "chart.h"
 #include "chart_series.h"
 #include "clbr.h"
 #include "clbr_text.h"
+#include "dialog_folder.h"
+#include "numbers.h"
 #include "user_error.h"
 
 #include <QApplication>
@@ -35,10 +38,6 @@ QString folderOf(const QString& fileName) {
     return QFileInfo(fileName).absolutePath() + QDir::separator();
 }
 
-QString userText(const UserError& e) {
-    return QString::fromUtf8(e.what()).replace("\r\n", "\n");
-}
-
 // Pads a range of values by a twentieth on both sides (a single value by 1).
 std::pair<double, double> paddedRange(double lo, double hi) {
     if (lo == hi)
@@ -54,15 +53,22 @@ void TfmClbr::btCalibrationClick() {
         return;
     // Every number is read and the table checked before anything changes.
     CalibrationFitInput input;
-    auto read = [this](const QString& text, double& out) {
-        const std::optional<double> v = clbr::parseNumber(text);
-        if (!v)
+    auto check = [this](const QString& text, bool ok) {
+        if (!ok)
             showError(clbr::notANumberText(text));
-        else
-            out = *v;
-        return v.has_value();
+        return ok;
     };
-    if (!read(edU0->text(), input.oldU0) || !read(edK->text(), input.oldK))
+    auto read = [&check](const QString& text, double& out) {
+        bool ok = false;
+        out = parseUserNumber(text, &ok);
+        return check(text, ok);
+    };
+    auto readCoefficient = [&check](const QLineEdit* edit, double& out) {
+        bool ok = false;
+        out = clbr::coefficientValue(edit, &ok);
+        return check(edit->text(), ok);
+    };
+    if (!readCoefficient(edU0, input.oldU0) || !readCoefficient(edK, input.oldK))
         return;
     const int n = dataRowCount();
     input.measured.resize(n);
@@ -75,7 +81,7 @@ void TfmClbr::btCalibrationClick() {
     try {
         plan = PrepareCalibrationFit(input);
     } catch (const UserError& e) {
-        showError(userText(e));
+        showError(errorText(e));
         return;
     }
 
@@ -99,7 +105,7 @@ void TfmClbr::btCalibrationClick() {
             },
             cancel);
     });
-    connect(fitThread_, &QThread::finished, this, &TfmClbr::fitDone);
+    connectGuarded(fitThread_, &QThread::finished, this, &TfmClbr::fitDone);
     fitThread_->start();
 }
 
@@ -143,15 +149,15 @@ void TfmClbr::showFit(const CalibrationFitResult& result) {
         lbdUizEP_->setText("dUиз" + clbr::kGraveAccent + " кр= " + fitted);
     else
         lbdUizSR_->setText("dUиз" + clbr::kGraveAccent + " ср= " + fitted);
-    edU0_->setText(clbr::numberText(newU0_));
-    edK_->setText(clbr::numberText(newK_));
+    clbr::showCoefficient(edU0_, newU0_);
+    clbr::showCoefficient(edK_, newK_);
     edU0_->setCursorPosition(0);
     edK_->setCursorPosition(0);
     QApplication::beep();
 }
 
 void TfmClbr::spbtSaveClick() {
-    QFileDialog dialog(this, QString(), saveFolder_, kFileFilter);
+    QFileDialog dialog(this, QString(), preparedDialogFolder(saveFolder_), kFileFilter);
     dialog.setObjectName("sdSave");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setOption(QFileDialog::DontConfirmOverwrite); // asked below, in the window's words
@@ -160,7 +166,7 @@ void TfmClbr::spbtSaveClick() {
 }
 
 void TfmClbr::spbtOpenClick() {
-    QFileDialog dialog(this, QString(), openFolder_, kFileFilter);
+    QFileDialog dialog(this, QString(), preparedDialogFolder(openFolder_), kFileFilter);
     dialog.setObjectName("odOpen");
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
@@ -190,7 +196,7 @@ bool TfmClbr::saveTableAs(QString fileName) {
     try {
         SaveCalibrationFile(toPath(fileName), data);
     } catch (const UserError& e) {
-        showError(userText(e));
+        showError(errorText(e));
         return false;
     }
     return true;
@@ -202,7 +208,7 @@ bool TfmClbr::openTableFile(const QString& fileName) {
     try {
         data = LoadCalibrationFile(toPath(fileName));
     } catch (const UserError& e) {
-        showError(userText(e));
+        showError(errorText(e));
         return false;
     }
     // The whole table is emptied: rows of an older table below the file's must not join it.

@@ -1,7 +1,10 @@
 #include "filtration.h"
+#include "error_reporter.h"
 
 #include "chart.h"
 #include "chart_series.h"
+#include "dialog_folder.h"
+#include "numbers.h"
 #include "response_file.h"
 #include "speed_button.h"
 #include "user_error.h"
@@ -29,9 +32,11 @@ namespace {
 
 const QString kFileFilter = QStringLiteral("Текстовые файлы (*.txt *.TXT);;Все файлы (*)");
 
-// The separator numbers in response files take: the locale's, when it is one plain character.
+// The separator numbers in response files take: the system's, when it is one plain character. The
+// interface shows numbers the Russian way whatever the system, but files stay as the system writes
+// them, so they read the same in other programs and in older versions of this one.
 char fileDecimalSeparator() {
-    const QString point = QLocale().decimalPoint();
+    const QString point = QLocale::system().decimalPoint();
     if (point.size() == 1 && point.at(0).unicode() < 0x80)
         return static_cast<char>(point.at(0).unicode());
     return '.';
@@ -48,12 +53,6 @@ QString folderOf(const QString& fileName) {
     return folder;
 }
 
-QString errorText(const std::exception& error) {
-    QString text = QString::fromUtf8(error.what());
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return text;
-}
-
 } // namespace
 
 TfmFiltr::TfmFiltr(FreqResponses& responses, QWidget* parent)
@@ -63,7 +62,6 @@ TfmFiltr::TfmFiltr(FreqResponses& responses, QWidget* parent)
     // Room for the whole tool panel and the gain axis title.
     setMinimumSize(700, 320);
     resize(760, 440);
-    errorBox_ = [this](const QString& text) { QMessageBox::critical(this, QApplication::applicationName(), text); };
     question_ = [this](const QString& text) {
         return QMessageBox::question(this, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No) ==
                QMessageBox::Yes;
@@ -175,15 +173,15 @@ void TfmFiltr::buildLayout() {
     lbStatus->setObjectName("lbFiltrStatus");
     bar->addWidget(lbStatus, 1);
 
-    connect(spbtNew, &QToolButton::clicked, this, &TfmFiltr::spbtNewClick);
-    connect(spbtOpen, &QToolButton::clicked, this, &TfmFiltr::spbtOpenClick);
-    connect(spbtSave, &QToolButton::clicked, this, &TfmFiltr::spbtSaveClick);
-    connect(spbtFlog, &QToolButton::clicked, this, &TfmFiltr::spbtFlogClick);
-    connect(spbtKdB, &QToolButton::clicked, this, &TfmFiltr::spbtKdBClick);
-    connect(spbtExit, &QToolButton::clicked, this, &TfmFiltr::spbtExitClick);
-    connect(edKmax, &QLineEdit::returnPressed, this, &TfmFiltr::ApplyKmax);
-    connect(edKmin, &QLineEdit::returnPressed, this, &TfmFiltr::ApplyKmin);
-    connect(edFmax, &QLineEdit::returnPressed, this, &TfmFiltr::ApplyFmax);
+    connectGuarded(spbtNew, &QToolButton::clicked, this, &TfmFiltr::spbtNewClick);
+    connectGuarded(spbtOpen, &QToolButton::clicked, this, &TfmFiltr::spbtOpenClick);
+    connectGuarded(spbtSave, &QToolButton::clicked, this, &TfmFiltr::spbtSaveClick);
+    connectGuarded(spbtFlog, &QToolButton::clicked, this, &TfmFiltr::spbtFlogClick);
+    connectGuarded(spbtKdB, &QToolButton::clicked, this, &TfmFiltr::spbtKdBClick);
+    connectGuarded(spbtExit, &QToolButton::clicked, this, &TfmFiltr::spbtExitClick);
+    connectGuarded(edKmax, &QLineEdit::returnPressed, this, &TfmFiltr::ApplyKmax);
+    connectGuarded(edKmin, &QLineEdit::returnPressed, this, &TfmFiltr::ApplyKmin);
+    connectGuarded(edFmax, &QLineEdit::returnPressed, this, &TfmFiltr::ApplyFmax);
 }
 
 QString TfmFiltr::chartHint() {
@@ -300,10 +298,8 @@ QString TfmFiltr::numberText(double value) const {
 double TfmFiltr::editValue(QLineEdit* edit) const {
     const QString text = edit->text().trimmed();
     bool ok = false;
-    double v = QLocale().toDouble(text, &ok);
+    const double v = parseUserNumber(text, &ok);
     if (!ok)
-        v = QLocale::c().toDouble(text, &ok);
-    if (!ok || !std::isfinite(v))
         throw UserError("\"" + text.toStdString() + "\" не является правильным числом");
     return v;
 }
@@ -343,21 +339,20 @@ void TfmFiltr::ApplyFmax() {
 }
 
 void TfmFiltr::showError(const QString& text) {
-    if (errorBox_)
-        errorBox_(text);
+    reportError(this, text);
 }
 
 void TfmFiltr::spbtOpenClick() {
     const QString name = QFileDialog::getOpenFileName(this, QStringLiteral("Открыть файл с параметрами фильтра"),
-                                                      openFolder_, kFileFilter);
+                                                      preparedDialogFolder(openFolder_), kFileFilter);
     if (!name.isEmpty())
         openResponseFile(name);
 }
 
 void TfmFiltr::spbtSaveClick() {
-    const QString name =
-        QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить параметры фильтра в файл"), saveFolder_,
-                                     kFileFilter, nullptr, QFileDialog::DontConfirmOverwrite);
+    const QString name = QFileDialog::getSaveFileName(this, QStringLiteral("Сохранить параметры фильтра в файл"),
+                                                      preparedDialogFolder(saveFolder_), kFileFilter, nullptr,
+                                                      QFileDialog::DontConfirmOverwrite);
     if (!name.isEmpty())
         saveResponseAs(name);
 }

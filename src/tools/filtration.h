@@ -34,7 +34,6 @@ class TfmFiltr : public QMainWindow {
     Q_OBJECT
 
 public:
-    using ErrorBoxFunction = std::function<void(const QString& text)>;
     using QuestionFunction = std::function<bool(const QString& text)>; // true: Yes
 
     explicit TfmFiltr(FreqResponses& responses, QWidget* parent = nullptr);
@@ -57,7 +56,6 @@ public:
     void openResponseFile(const QString& fileName);
     bool saveResponseAs(QString fileName);
 
-    void setErrorBoxFunction(ErrorBoxFunction function) { errorBox_ = std::move(function); }
     void setQuestionFunction(QuestionFunction function) { question_ = std::move(function); }
 
     // FiltrStatusText: the drag readout shown in the status bar while no hint shows.
@@ -97,6 +95,7 @@ private:
     void chFiltrMouseUp(QMouseEvent* event);
     // Ends a drag without keeping it: the chart's hint and an empty readout come back.
     void endDrag();
+    // The point markers from the series' data: those inside the axis ranges.
     // Response points in chart pixels, for the hit tests.
     std::vector<PixelPoint> responsePixels() const;
     // Axes, edits, unit texts and buttons from the response's view fields.
@@ -105,14 +104,13 @@ private:
     void showEdits();
     void setStatusText(const QString& text);
     void showError(const QString& text);
-    // A typed number in the locale's format (a point is accepted too); UserError otherwise.
+    // A typed number, with a comma or a point; UserError otherwise.
     double editValue(QLineEdit* edit) const;
     QString numberText(double value) const;
 
     FreqResponses& responses_;
     QString openFolder_;
     QString saveFolder_;
-    ErrorBoxFunction errorBox_;
     QuestionFunction question_;
     bool centred_ = false;
 
@@ -139,6 +137,8 @@ private:
     QLabel* lbStatus = nullptr;
     Chart* chFiltr = nullptr;
     Series* srFiltr = nullptr;
+    // The circles of srFiltr's points. The line is clipped at the plot's edges, but the first and
+    // last points lie on those edges, so their circles are drawn unclipped by a graph of their own.
 };
 
 } // namespace tralvex

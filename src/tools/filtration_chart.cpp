@@ -3,10 +3,10 @@
 
 #include "chart.h"
 #include "chart_series.h"
+#include "numbers.h"
 #include "speed_button.h"
 
 #include <QLabel>
-#include <QLocale>
 #include <QMouseEvent>
 #include <QStatusBar>
 
@@ -21,17 +21,10 @@ namespace {
 constexpr double kPointTolerance = 5.0; // pixels
 constexpr double kLineTolerance = 4.0;
 
-// A fixed-point number right-aligned in at least `width` characters, in the locale's format.
-QString fixed(double value, int decimals, int width) {
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale.toString(value, 'f', decimals).rightJustified(width, QLatin1Char(' '));
-}
-
 } // namespace
 
 void TfmFiltr::setupSeriesLook() {
-    // The series is the chart's only graph: red line, round point markers.
+    // A red line with round markers on its points.
     if (Series* series = chFiltr->series(0))
         series->setPointMarkers(Qt::white, 7);
 }
@@ -169,11 +162,11 @@ void TfmFiltr::chFiltrMouseMove(QMouseEvent* event) {
     dragShownGain_ = chFiltr->pixelToValue(Chart::Axis::Left, y);
     dragFrequency_ = DraggedFrequency(r, index, chFiltr->pixelToValue(Chart::Axis::Bottom, x));
     if (r.dB)
-        setStatusText(QStringLiteral("K=") + fixed(dragShownGain_, 1, 5) + QStringLiteral(" дБ, F=") +
-                      fixed(dragFrequency_, 2, 5) + QStringLiteral(" Гц"));
+        setStatusText("K=" + formatNumber("%5.1f", dragShownGain_) + " дБ, F=" + formatNumber("%5.2f", dragFrequency_) +
+                      " Гц");
     else
-        setStatusText(QStringLiteral("K=") + fixed(dragShownGain_, 3, 5) + QStringLiteral(", F=") +
-                      fixed(dragFrequency_, 2, 5) + QStringLiteral(" Гц"));
+        setStatusText("K=" + formatNumber("%5.3f", dragShownGain_) + ", F=" + formatNumber("%5.2f", dragFrequency_) +
+                      " Гц");
     DrawResponse();
 }
 

@@ -1,5 +1,8 @@
 #include "osc_buzzer.h"
+#include "error_reporter.h"
 
+#include "dialog_folder.h"
+#include "numbers.h"
 #include "osc_buzzer_players.h"
 #include "speed_button.h"
 
@@ -52,8 +55,6 @@ QString thresholdText(double value) {
 TfmOSC_Buzzer::TfmOSC_Buzzer(QWidget* parent) : QWidget(parent, Qt::Window) {
     setObjectName("fmOSC_Buzzer");
     setWindowTitle("Звуки");
-    // The separator the edits accept; the locale is set before any window is made.
-    DecimalChar = QLocale().decimalPoint().at(0);
 
     tonePlayer_ = new TonePlayer(this);
     wavPlayer_ = new WavPlayer(this);
@@ -64,7 +65,8 @@ TfmOSC_Buzzer::TfmOSC_Buzzer(QWidget* parent) : QWidget(parent, Qt::Window) {
             wavPlayer_->play(QString::fromStdString(sound.wavPath));
     };
     chooser_ = [this](const QString& folder) {
-        return QFileDialog::getOpenFileName(this, "Открыть звуковой файл", folder, "Аудио файлы (*.wav)");
+        return QFileDialog::getOpenFileName(this, "Открыть звуковой файл", preparedDialogFolder(folder),
+                                            "Аудио файлы (*.wav)");
     };
 
     auto* layout = new QHBoxLayout(this);
@@ -99,7 +101,7 @@ QGroupBox* TfmOSC_Buzzer::buildChannel(int channel) {
         edit->setFixedWidth(edit->fontMetrics().horizontalAdvance("-0000,0") + 12);
         edit->installEventFilter(this);
         // Pasting or undoing changes the text without a key: the thresholds are read again too.
-        connect(edit, &QLineEdit::textChanged, this, [this] { thresholdsCurrent_ = false; });
+        connectGuarded(edit, &QLineEdit::textChanged, this, [this] { thresholdsCurrent_ = false; });
         edits_[index] = edit;
 
         auto* unit = new QLabel(kRowTexts[row].unit, box);
@@ -126,14 +128,14 @@ QGroupBox* TfmOSC_Buzzer::buildChannel(int channel) {
         auto* open = new SpeedButton(box);
         open->setObjectName("spbt" + kr + "OpenCh" + ch);
         open->setIcon(openIcon);
-        setHint(open, "Открыть звуковой файл (только не сжатый *.wav)");
-        connect(open, &QAbstractButton::clicked, this, [this, open] { spbtUcMOpenCh1Click(open); });
+        setHint(open, "Открыть звуковой файл (только несжатый *.wav)");
+        connectGuarded(open, &QAbstractButton::clicked, this, [this, open] { spbtUcMOpenCh1Click(open); });
 
         auto* play = new SpeedButton(box);
         play->setObjectName("spbt" + kr + "PlayCh" + ch);
         play->setIcon(playIcon);
         setHint(play, "Прослушать выбранный звук");
-        connect(play, &QAbstractButton::clicked, this, [this, play] { spbtUcMPlayCh1Click(play); });
+        connectGuarded(play, &QAbstractButton::clicked, this, [this, play] { spbtUcMPlayCh1Click(play); });
 
         // A little air between the kinds: an empty grid row after each group of three.
         const int line = row + row / 3;
@@ -154,9 +156,9 @@ QGroupBox* TfmOSC_Buzzer::buildChannel(int channel) {
     auto* noSound = new QPushButton("Нет звуков", box);
     noSound->setObjectName("spbtNoSoundCh" + ch);
     if (channel == 1)
-        connect(noSound, &QPushButton::clicked, this, &TfmOSC_Buzzer::spbtNoSoundCh1Click);
+        connectGuarded(noSound, &QPushButton::clicked, this, &TfmOSC_Buzzer::spbtNoSoundCh1Click);
     else
-        connect(noSound, &QPushButton::clicked, this, &TfmOSC_Buzzer::spbtNoSoundCh2Click);
+        connectGuarded(noSound, &QPushButton::clicked, this, &TfmOSC_Buzzer::spbtNoSoundCh2Click);
 
     auto* column = new QVBoxLayout(box);
     column->addLayout(grid);
@@ -223,10 +225,9 @@ void TfmOSC_Buzzer::PlayConditionSound(const QString& kindRelation, const QStrin
 
 void TfmOSC_Buzzer::ParseThresholds() {
     thresholdsCurrent_ = true;
-    const QLocale locale;
     for (std::size_t i = 0; i < kSoundConditionCount; ++i) {
         bool ok = false;
-        const double value = locale.toDouble(edits_[i]->text(), &ok);
+        const double value = parseUserNumber(edits_[i]->text(), &ok);
         conditions_.SoundThresholds[i] = ok ? value : kNoThreshold;
     }
 }
@@ -280,8 +281,9 @@ bool TfmOSC_Buzzer::edUcMCh1KeyPress(QLineEdit* edit, const QKeyEvent& key) {
         return false;
     if (c == '-')
         return !edit->text().contains('-');
-    if (c == DecimalChar)
-        return !edit->text().contains(DecimalChar);
+    // A comma or a point, whichever the keyboard layout gives, once.
+    if (isDecimalSeparatorKey(c))
+        return !edit->text().contains(',') && !edit->text().contains('.');
     return false;
 }
 

@@ -84,7 +84,6 @@ private:
     SoundAlertConditions conditions_;
     // The thresholds match the edits (the form's Tag 1); cleared by any change to an edit.
     bool thresholdsCurrent_ = false;
-    QChar DecimalChar;
     QString soundFolder_;
     TonePlayer* tonePlayer_ = nullptr;
     WavPlayer* wavPlayer_ = nullptr;

@@ -1,4 +1,5 @@
 #include "osc_buzzer_players.h"
+#include "error_reporter.h"
 
 #include <QAudioFormat>
 #include <QAudioSink>
@@ -39,7 +40,7 @@ public:
     explicit ToneWorker(Report report) : report_(std::move(report)), step_(new QTimer(this)) {
         step_->setSingleShot(true);
         step_->setTimerType(Qt::PreciseTimer);
-        connect(step_, &QTimer::timeout, this, &ToneWorker::advance);
+        connectGuarded(step_, &QTimer::timeout, this, &ToneWorker::advance);
     }
 
     void enqueue(std::shared_ptr<ToneJob> job) {
@@ -71,7 +72,7 @@ private:
         clock_.start();
         report_(active_, true, false);
         if (!active_->device.isNull()) {
-            const std::vector<std::int16_t> pcm = TonePcm(active_->spec);
+            const std::vector<std::int16_t> pcm = TonePcm(active_->tone);
             if (!pcm.empty()) {
                 sink_ = new QAudioSink(active_->device, toneFormat(), this);
                 auto* source = new QBuffer(sink_); // goes with its output
@@ -91,8 +92,8 @@ private:
         if (!active_)
             return;
         const qint64 now = clock_.elapsed();
-        const ToneSpec& spec = active_->spec;
-        if (now >= ToneDurationMs(spec)) {
+        const Tone& tone = active_->tone;
+        if (now >= ToneDurationMs(tone)) {
             end(false, kDrainMs);
             return;
         }
@@ -137,7 +138,7 @@ TonePlayer::TonePlayer(QObject* parent) : QObject(parent) {
             this,
             [this, job, started, cut] {
                 if (started)
-                    emit toneStarted(job->spec.frequencyHz, job->spec.beeps);
+                    emit toneStarted(job->tone.frequencyHz, job->tone.beeps);
                 else
                     jobFinished(job, cut);
             },
@@ -156,14 +157,14 @@ TonePlayer::~TonePlayer() {
     delete worker_;
 }
 
-bool TonePlayer::play(const ToneSpec& tone, bool force) {
+bool TonePlayer::play(const Tone& tone, bool force) {
     if (current_) {
         if (!force)
             return false;
         current_->stop = true;
     }
     auto job = std::make_shared<ToneJob>();
-    job->spec = tone;
+    job->tone = tone;
     // Asked on the window thread, where the multimedia backend was first set up.
     job->device = QMediaDevices::defaultAudioOutput();
     current_ = job;
@@ -176,7 +177,7 @@ void TonePlayer::jobFinished(const std::shared_ptr<ToneJob>& job, bool cut) {
     // A replaced tone ends after its successor started: it must not clear the successor.
     if (current_ == job)
         current_.reset();
-    emit toneFinished(job->spec.frequencyHz, job->spec.beeps, cut);
+    emit toneFinished(job->tone.frequencyHz, job->tone.beeps, cut);
 }
 
 WavPlayer::WavPlayer(QObject* parent) : QObject(parent) {}

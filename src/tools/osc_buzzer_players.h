@@ -21,7 +21,7 @@ class ToneWorker;
 
 // A tone asked for, shared by the window thread (which may ask it to stop) and the worker.
 struct ToneJob {
-    ToneSpec spec;
+    Tone tone;
     QAudioDevice device;           // null: no sound output, the tone only takes its time
     std::atomic<bool> stop{false}; // end after the current beep
 };
@@ -38,7 +38,7 @@ public:
 
     // Starts the tone. While another tone plays: without force nothing happens (returns false);
     // with force the playing tone ends after its current beep and this one follows at once.
-    bool play(const ToneSpec& tone, bool force);
+    bool play(const Tone& tone, bool force);
     // A tone was asked for and has not ended yet.
     bool isPlaying() const { return current_ != nullptr; }
 

@@ -1,12 +1,14 @@
 #include "update.h"
+#include "error_reporter.h"
 
+#include "dialog_folder.h"
+#include "open_external.h"
 #include "speed_button.h"
 #include "usb.h"
 #include "user_error.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -26,10 +28,6 @@
 namespace tralvex {
 
 namespace {
-
-QString userText(const char* text) {
-    return QString::fromUtf8(text).replace("\r\n", "\n");
-}
 
 // The picture on the left: a chip taking in new firmware.
 QPixmap chipPicture() {
@@ -90,14 +88,14 @@ void TfmUpDateSoft::buildLayout() {
     lbUpDateInfoWWW->setTextFormat(Qt::RichText);
     lbUpDateInfoWWW->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
     lbUpDateInfoWWW->setOpenExternalLinks(false); // lbUpDateInfoWWWClick opens it
-    connect(lbUpDateInfoWWW, &QLabel::linkActivated, this, &TfmUpDateSoft::lbUpDateInfoWWWClick);
+    connectGuarded(lbUpDateInfoWWW, &QLabel::linkActivated, this, &TfmUpDateSoft::lbUpDateInfoWWWClick);
     lbUpDateInfoStr2 = wrappedLabel("lbUpDateInfoStr2", "Предупреждение.", this);
     QFont bold = lbUpDateInfoStr2->font();
     bold.setBold(true);
     lbUpDateInfoStr2->setFont(bold);
     lbUpDateInfoStr3 =
         wrappedLabel("lbUpDateInfoStr3",
-                     "Ни в коем случая не прошиваете ПО не относящиеся к данному устройству, так как это "
+                     "Ни в коем случае не прошивайте ПО, не относящееся к данному устройству, так как это "
                      "приведет к полной утрате работоспособности Вашего устройства.",
                      this);
     QPalette warning = lbUpDateInfoStr3->palette();
@@ -116,8 +114,8 @@ void TfmUpDateSoft::buildLayout() {
     setHint(spStartUpData, "Начать обновление");
     for (SpeedButton* b : {spOpenFileUpData, spStartUpData})
         b->setMinimumWidth(110);
-    connect(spOpenFileUpData, &SpeedButton::clicked, this, &TfmUpDateSoft::spOpenFileUpDataClick);
-    connect(spStartUpData, &SpeedButton::clicked, this, &TfmUpDateSoft::spStartUpDataClick);
+    connectGuarded(spOpenFileUpData, &SpeedButton::clicked, this, &TfmUpDateSoft::spOpenFileUpDataClick);
+    connectGuarded(spStartUpData, &SpeedButton::clicked, this, &TfmUpDateSoft::spStartUpDataClick);
 
     lbUpDateFileName = wrappedLabel("lbUpDateFileName", "Файл не открыт", this);
     lbUpDateFileSize = wrappedLabel("lbUpDateFileSize", "Размер файла:", this);
@@ -194,8 +192,9 @@ void TfmUpDateSoft::setStatus(const QString& text) {
 }
 
 void TfmUpDateSoft::spOpenFileUpDataClick() {
-    const QString fileName = QFileDialog::getOpenFileName(this, "Выберете загружаемый файл", openFolder_,
-                                                          "Файлы прошивки (*.bin);;Все файлы (*.*)");
+    const QString fileName =
+        QFileDialog::getOpenFileName(this, "Выберите загружаемый файл", preparedDialogFolder(openFolder_),
+                                     "Файлы прошивки (*.bin);;Все файлы (*.*)");
     if (!fileName.isEmpty())
         openImageFile(fileName);
 }
@@ -207,19 +206,13 @@ bool TfmUpDateSoft::openImageFile(const QString& fileName) {
         image = ReadFirmwareImage(std::filesystem::path(QFile::encodeName(fileName).toStdString()));
     } catch (const UserError& e) {
         // The labels keep what they showed.
-        if (errorBox_)
-            errorBox_(userText(e.what()));
-        else
-            QMessageBox::critical(this, QApplication::applicationDisplayName(), userText(e.what()));
+        reportError(this, e);
         return false;
     }
     image_ = std::move(image);
     lbUpDateFileName->setText("Файл: " + QFileInfo(fileName).fileName());
     lbUpDateFileSize->setText("Размер файла: " + QString::number(image_.bytes.size()));
-    // A file shorter than two bytes holds no version.
-    lbUpDateFileVer->setText(
-        image_.version ? QStringLiteral("Версия ПО: %1.%2").arg(image_.version->major).arg(image_.version->minor)
-                       : QStringLiteral("Версия ПО: —"));
+    lbUpDateFileVer->setText(QStringLiteral("Версия ПО: %1.%2").arg(image_.version.major).arg(image_.version.minor));
     setStatus("Для начала обновления нажмите кнопку \"Обновить\".");
     spStartUpData->setEnabled(true);
     return true;
@@ -254,10 +247,10 @@ void TfmUpDateSoft::spStartUpDataClick() {
         try {
             RunFirmwareUpdate(session, session.clock(), image, observer);
         } catch (const UserError& e) {
-            *error = userText(e.what());
+            *error = errorText(e);
         }
     });
-    connect(updateThread_, &QThread::finished, this, [this, error] {
+    connectGuarded(updateThread_, &QThread::finished, this, [this, error] {
         updateError_ = *error;
         updateDone();
     });
@@ -272,10 +265,7 @@ void TfmUpDateSoft::updateDone() {
     spStartUpData->setEnabled(true);
     if (!updateError_.isEmpty()) {
         // The window stays: the user can try again.
-        if (errorBox_)
-            errorBox_(updateError_);
-        else
-            QMessageBox::critical(this, QApplication::applicationDisplayName(), updateError_);
+        reportError(this, updateError_);
         emit updateFinished(false);
         return;
     }
@@ -290,11 +280,7 @@ void TfmUpDateSoft::updateDone() {
 }
 
 void TfmUpDateSoft::lbUpDateInfoWWWClick() {
-    const QUrl url(QString::fromLatin1(kSiteAddress));
-    if (openUrl_)
-        openUrl_(url);
-    else
-        QDesktopServices::openUrl(url);
+    openExternal(QUrl(QString::fromLatin1(kSiteAddress)), this, openUrl_);
 }
 
 void TfmUpDateSoft::reject() {

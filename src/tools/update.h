@@ -25,13 +25,14 @@ class UsbSession;
 // The update runs on a worker thread while the window stays modal with its buttons disabled and
 // cannot be closed; the session's clock makes the pauses. Success shows an information box and
 // closes the window; an error shows the error box and leaves the window open for another try.
-// The boxes and the browser are replaceable so tests read what would be shown.
+// The boxes and the browser are replaceable so tests read what would be shown; an address the
+// system cannot open is shown in a message instead.
 class TfmUpDateSoft : public QDialog {
     Q_OBJECT
 
 public:
     using MessageFunction = std::function<void(const QString& text)>;
-    using UrlFunction = std::function<void(const QUrl& url)>;
+    using UrlFunction = std::function<bool(const QUrl& url)>; // true when the system took the address
 
     static constexpr const char* kSiteAddress = "https://tralvex.example";
 
@@ -45,7 +46,6 @@ public:
     // What "Открыть" does once its dialog has given a name; false when the file is refused.
     bool openImageFile(const QString& fileName);
 
-    void setErrorBoxFunction(MessageFunction function) { errorBox_ = std::move(function); }
     void setInformationBoxFunction(MessageFunction function) { informationBox_ = std::move(function); }
     void setOpenUrlFunction(UrlFunction function) { openUrl_ = std::move(function); }
 
@@ -73,7 +73,6 @@ private:
 
     UsbSession& session_;
     QString openFolder_;
-    MessageFunction errorBox_;
     MessageFunction informationBox_;
     UrlFunction openUrl_;
     FirmwareImage image_;

@@ -1,5 +1,7 @@
 #include "chart_series.h"
 
+#include "marker_math.h"
+
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -12,6 +14,8 @@ Series::Series(Chart& chart, QCPGraph* graph, Chart::Axis valueAxis)
     : chart_(chart), graph_(graph), valueAxis_(valueAxis) {}
 
 void Series::changed() {
+    if (markers_)
+        updatePointMarkers();
     chart_.scheduleReplot();
 }
 
@@ -110,6 +114,11 @@ QColor Series::color() const {
     return graph_->pen().color();
 }
 
+double Series::valueAt(double x) const {
+    const std::vector<double> xs = xValues(), ys = yValues();
+    return seriesValueAt(xs, ys, x);
+}
+
 void Series::setLineWidth(int pixels) {
     QPen pen = graph_->pen();
     pen.setWidth(pixels);
@@ -117,9 +126,49 @@ void Series::setLineWidth(int pixels) {
     changed();
 }
 
+namespace {
+
+// A graph drawn over the whole chart rather than inside its plot rectangle, so a marker on the
+// plot's edge shows whole.
+class UnclippedGraph : public QCPGraph {
+public:
+    using QCPGraph::QCPGraph;
+
+protected:
+    QRect clipRect() const override { return parentPlot()->viewport(); }
+};
+
+} // namespace
+
 void Series::setPointMarkers(const QColor& fill, int diameter) {
-    graph_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, graph_->pen().color(), fill, diameter));
+    if (!markers_) {
+        markers_ = new UnclippedGraph(graph_->keyAxis(), graph_->valueAxis());
+        markers_->setLineStyle(QCPGraph::lsNone);
+        markers_->removeFromLegend();
+        for (QCPAxis* axis : {graph_->keyAxis(), graph_->valueAxis()})
+            QObject::connect(axis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), &chart_,
+                             [this] { updatePointMarkers(); });
+    }
+    markers_->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, graph_->pen().color(), fill, diameter));
     changed();
+}
+
+void Series::updatePointMarkers() {
+    // Only the points inside the axes' ranges: the unclipped markers would otherwise show outside
+    // the plot. A point a rounding error outside the range is on the edge and still shown.
+    const QCPRange keys = graph_->keyAxis()->range();
+    const QCPRange values = graph_->valueAxis()->range();
+    const double keySlack = keys.size() * 1e-9, valueSlack = values.size() * 1e-9;
+    QVector<double> xs, ys;
+    for (const QCPGraphData& point : *graph_->data()) {
+        if (point.key >= keys.lower - keySlack && point.key <= keys.upper + keySlack &&
+            point.value >= values.lower - valueSlack && point.value <= values.upper + valueSlack) {
+            xs.push_back(point.key);
+            ys.push_back(point.value);
+        }
+    }
+    markers_->setData(xs, ys, true);
+    markers_->setVisible(graph_->visible());
 }
 
 void Series::setVisible(bool visible) {

@@ -43,6 +43,9 @@ public:
     double y(int index) const;
     std::vector<double> xValues() const;
     std::vector<double> yValues() const;
+    // The line's value at x, interpolated between the two neighbouring points; NoValue outside
+    // the points or with fewer than two.
+    double valueAt(double x) const;
     // Multiplies every X by factor (> 0), keeping the points where they are drawn when the
     // bottom axis changes its unit (ms <-> us, Hz <-> kHz).
     void scaleX(double factor);
@@ -50,7 +53,8 @@ public:
     void setColor(const QColor& color);
     QColor color() const;
     void setLineWidth(int pixels);
-    // Round markers of `diameter` pixels on every point, outlined in the line's colour.
+    // Round markers of `diameter` pixels on every point inside the axes' ranges, outlined in the
+    // line's colour and drawn whole even on the plot's edge.
     void setPointMarkers(const QColor& fill, int diameter);
     void setVisible(bool visible);
     bool isVisible() const;
@@ -66,10 +70,12 @@ public:
 
 private:
     void changed();
+    void updatePointMarkers();
 
     Chart& chart_;
     QCPGraph* graph_;
     Chart::Axis valueAxis_;
+    QCPGraph* markers_ = nullptr; // point markers, when asked for
 };
 
 } // namespace tralvex

@@ -18,7 +18,7 @@ const QColor kMarker1Color(0x80, 0x00, 0x80); // purple
 const QColor kMarker2Color(0x00, 0x80, 0x00); // green
 
 QString markerHint(int index) {
-    return QStringLiteral("Маркер %1 (перемещая маркер влево или вправо можно детальнее просмотреть параметры "
+    return QStringLiteral("Маркер %1 (перемещая маркер влево или вправо, можно детальнее просмотреть параметры "
                           "сигнала)")
         .arg(index + 1);
 }
@@ -178,18 +178,32 @@ int MarkerOverlay::column(int index) const {
     case Pin::None:
         break;
     }
-    const double pixel = host_.xToPixel(m.value);
-    if (!std::isfinite(pixel)) {
+    if (right <= left)
         return left;
+    double fraction = m.fraction;
+    if (m.fractionPending) {
+        const double pixel = host_.xToPixel(m.value);
+        fraction = std::isfinite(pixel) ? (pixel - left) / (right - left) : 0.0;
     }
-    return static_cast<int>(std::lround(std::clamp(pixel, static_cast<double>(left), static_cast<double>(right))));
+    const double pixel = left + std::clamp(fraction, 0.0, 1.0) * (right - left);
+    return static_cast<int>(std::lround(pixel));
+}
+
+void MarkerOverlay::fixFraction(Marker& m) {
+    const int left = leftStop();
+    const int right = rightStop();
+    if (!m.fractionPending || right <= left)
+        return;
+    const double pixel = host_.xToPixel(m.value);
+    m.fraction = std::isfinite(pixel) ? std::clamp((pixel - left) / (right - left), 0.0, 1.0) : 0.0;
+    m.fractionPending = false;
 }
 
 double MarkerOverlay::value(int index) const {
     const Marker& m = markers_.at(static_cast<std::size_t>(index));
     const int c = column(index);
-    if (m.pin == Pin::None) {
-        // Exact while the kept value is on screen (a placed marker reads the time it was put at).
+    if (m.pin == Pin::None && std::isfinite(m.value)) {
+        // Exact while the axis keeps the placed value at the marker's column.
         const double pixel = host_.xToPixel(m.value);
         if (std::isfinite(pixel) && std::abs(pixel - c) <= 0.5) {
             return m.value;
@@ -202,6 +216,8 @@ void MarkerOverlay::setValue(int index, double x) {
     Marker& m = markers_.at(static_cast<std::size_t>(index));
     m.pin = Pin::None;
     m.value = x;
+    m.fractionPending = true;
+    fixFraction(m);
     place(index);
     notify();
 }
@@ -272,7 +288,9 @@ void MarkerOverlay::dragTo(int index, int column) {
         m.pin = Pin::Right;
     } else {
         m.pin = Pin::None;
-        m.value = host_.pixelToX(column);
+        m.fraction = static_cast<double>(column - leftStop()) / (rightStop() - leftStop());
+        m.value = std::numeric_limits<double>::quiet_NaN();
+        m.fractionPending = false;
     }
     place(index);
     notify();
@@ -283,7 +301,8 @@ void MarkerOverlay::finishDrag(int index) {
 }
 
 void MarkerOverlay::place(int index) {
-    const Marker& m = markers_.at(static_cast<std::size_t>(index));
+    Marker& m = markers_.at(static_cast<std::size_t>(index));
+    fixFraction(m);
     const QRect plot = host_.plotArea();
     const int c = column(index);
     m.handle->move(c - kLineOffset, std::max(0, plot.top() - kHandleHeight));

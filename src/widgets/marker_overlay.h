@@ -7,6 +7,7 @@
 #include <QRect>
 
 #include <array>
+#include <limits>
 #include <memory>
 
 namespace tralvex {
@@ -107,7 +108,14 @@ private:
     enum class Pin { None, Left, Right };
     struct Marker {
         Pin pin = Pin::None;
-        double value = 0.0;
+        // Where an unpinned marker stands: a fraction of the way from the left stop to the right
+        // stop, so it keeps its place on the chart when the axis or the data change.
+        double fraction = 0.0;
+        // The value it was put at with setValue(), read exactly while the axis keeps it at the
+        // marker's column; NaN when dragged there. `fractionPending`: placed before the chart had
+        // a size, the fraction follows from the value at the next placement.
+        double value = std::numeric_limits<double>::quiet_NaN();
+        bool fractionPending = false;
         QColor color;
         MarkerHandle* handle = nullptr;
         QWidget* line = nullptr;
@@ -119,6 +127,7 @@ private:
     void finishDrag(int index);
     void place(int index);
     void placeAll();
+    void fixFraction(Marker& m);
     void notify();
 
     std::unique_ptr<MarkerHost> ownHost_; // the adapter of a Chart

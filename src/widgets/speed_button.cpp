@@ -33,11 +33,14 @@ void SpeedButton::setTextColor(TextColor color) {
         setPalette(QPalette());
         return;
     case TextColor::Red:
-        p.setColor(QPalette::ButtonText, kRunningRed);
+    case TextColor::Green: {
+        // Only the enabled looks take the colour: a disabled button keeps the greyed text of its
+        // style and shows its colour again once it is enabled.
+        const QColor& c = color == TextColor::Red ? kRunningRed : kIdleGreen;
+        p.setColor(QPalette::Active, QPalette::ButtonText, c);
+        p.setColor(QPalette::Inactive, QPalette::ButtonText, c);
         break;
-    case TextColor::Green:
-        p.setColor(QPalette::ButtonText, kIdleGreen);
-        break;
+    }
     }
     setPalette(p);
 }

@@ -36,7 +36,8 @@ public:
     bool isDown() const { return isChecked(); }
     void setDown(bool down);
 
-    // Sets the palette's button text colour, so it shows in every style.
+    // Sets the palette's button text colour of the enabled button, so it shows in every style; a
+    // disabled button looks disabled whatever its colour.
     void setTextColor(TextColor color);
     TextColor textColor() const { return textColor_; }
 

@@ -157,11 +157,11 @@ TEST(FirmwareUpdate, StopsWithItsMessagesOnAFailedAcknowledgementOrNoInstrumentA
         EXPECT_EQ(s.instrument.commandLog().size(), 1u);
         EXPECT_FALSE(s.instrument.inLoader());
     }
-    {
+    for (std::size_t size : {16385u, 0u, 1u}) {
         SimulatedSession s;
         ASSERT_TRUE(s.session.UsbOpen());
-        EXPECT_THROW(RunFirmwareUpdate(s.session, s.clock, imageOf(16385)), UserError);
-        EXPECT_TRUE(s.instrument.commandLog().empty());
+        EXPECT_THROW(RunFirmwareUpdate(s.session, s.clock, imageOf(size)), UserError) << size;
+        EXPECT_TRUE(s.instrument.commandLog().empty()) << size;
     }
 }
 
@@ -193,27 +193,27 @@ TEST_F(FirmwareFileTest, ReadsImagesUpTo16KWithTheVersionInTheLastTwoBytes) {
     fs::permissions(p, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
     const FirmwareImage image = ReadFirmwareImage(p);
     EXPECT_EQ(image.bytes, bytes);
-    ASSERT_TRUE(image.version.has_value());
-    EXPECT_EQ(image.version->major, 2);
-    EXPECT_EQ(image.version->minor, 5);
-
-    for (std::size_t size : {0u, 1u}) {
-        const FirmwareImage tiny = ReadFirmwareImage(write("tiny.bin", imageOf(size)));
-        EXPECT_EQ(tiny.bytes.size(), size);
-        EXPECT_FALSE(tiny.version.has_value()) << size;
-    }
+    EXPECT_EQ(image.version.major, 2);
+    EXPECT_EQ(image.version.minor, 5);
 }
 
 TEST_F(FirmwareFileTest, RefusesLargerFilesAndFilesThatCannotBeOpened) {
-    for (const fs::path& p : {write("big.bin", imageOf(16385)), dir_ / "missing.bin", dir_}) {
+    const std::pair<fs::path, const char*> refused[] = {
+        {write("big.bin", imageOf(16385)), kFirmwareSizeErrorText},
+        {dir_ / "missing.bin", kFirmwareSizeErrorText},
+        {dir_, kFirmwareSizeErrorText},
+        {write("empty.bin", {}), kFirmwareTooShortText},
+        {write("one.bin", imageOf(1)), kFirmwareTooShortText},
+    };
+    for (const auto& [p, text] : refused) {
         try {
             ReadFirmwareImage(p);
             ADD_FAILURE() << p << " accepted";
         } catch (const UserError& e) {
-            EXPECT_STREQ(e.what(), kFirmwareSizeErrorText);
+            EXPECT_STREQ(e.what(), text) << p;
         }
     }
-    EXPECT_EQ(std::string(kFirmwareSizeErrorText), "Не возможно открыть файл.+\r\nВозможно, выбранный файл не является "
+    EXPECT_EQ(std::string(kFirmwareSizeErrorText), "Невозможно открыть файл.+\r\nВозможно, выбранный файл не является "
                                                    "прошивкой.\r\nРазмер файла прошивки не должен превышать 16 КБайт.");
 }
 

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <thread>
 
 namespace tralvex {
@@ -48,6 +49,39 @@ TEST(UsbSession, StartDeviceTakesTheStoredTableOrKeepsTheOneInUse) {
         EXPECT_EQ(table, c.expectStored ? sc.trueConversion : kBuiltInCalibration) << c.name;
         // The reset that precedes the handshake sets the instrument's ADC width.
         EXPECT_FALSE(s.instrument.adc8Bit()) << c.name;
+    }
+}
+
+TEST(UsbSession, StartDeviceKeepsItsTableWhenTheStoredOneIsAbsurd) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        int index;
+        double value;
+    } cases[] = {
+        {"NaN K", 1, nan}, {"zero K", 3, 0.0}, {"negative K", 7, -7e-5}, {"infinite Uo", 4, inf}, {"NaN Uo", 6, nan},
+    };
+    for (const Case& c : cases) {
+        sim::Scenario sc = sim::Scenario::builtIn();
+        CalibrationValues stored = kBuiltInCalibration;
+        stored[0] = 22.5; // the rest of the table is sound and still not taken
+        stored[static_cast<std::size_t>(c.index)] = c.value;
+        sc.storedCalibration = stored;
+        SimulatedSession s(sc);
+        CalibrationValues table = kBuiltInCalibration;
+        try {
+            s.session.StartDevice(table, false);
+            ADD_FAILURE() << c.name << ": accepted";
+        } catch (const UserError& e) {
+            EXPECT_STREQ(e.what(), kCalibrationRejectedText) << c.name;
+        }
+        EXPECT_EQ(table, kBuiltInCalibration) << c.name;
+        // The instrument is ready all the same.
+        std::uint8_t status = 0;
+        s.session.UsbWrite(CodeOnlyFrame(cmdStatus));
+        EXPECT_EQ(s.session.UsbRead(&status, 1), 1u) << c.name;
+        EXPECT_EQ(status, kStatusMeasuring) << c.name;
     }
 }
 

@@ -92,17 +92,26 @@ TEST(ProcessSpectrum, LengthsWithoutAFactorOrATransformChangeNothing) {
         EXPECT_NEAR(out[i], 2 * v[i], 1e-12);
 }
 
-TEST(ApplyResponse, GainIsInterpolatedAndExtrapolatedPerLine) {
-    // Lines of 20 points at 10 kHz are 500 Hz apart. (1 Hz, 1) - (1000 Hz, 0) continues below 0.
+TEST(ApplyResponse, GainIsInterpolatedAndHeldBeyondTheEndPoints) {
+    // Lines of 20 points at 10 kHz are 500 Hz apart; (1 Hz, 1) - (1000 Hz, 0) holds 1 below its
+    // first point and 0 above its last one.
     std::vector<double> data(20, 1.0);
     ApplyResponse(data, response({{1, 1}, {1000, 0}}), 10000, -1.0);
-    EXPECT_DOUBLE_EQ(data[0], 1 + (0 - 1) * (0 - 1) / 999.0);
-    EXPECT_DOUBLE_EQ(data[2], 1 - 999.0 / 999.0);
-    EXPECT_NEAR(data[4], -1.001, 1e-3); // 2000 Hz
-    EXPECT_DOUBLE_EQ(data[4], 1 + 1999 * -1.0 / 999);
+    EXPECT_EQ(data[0], 1.0);
+    EXPECT_DOUBLE_EQ(data[1], 1 - 499.0 / 999.0);
+    EXPECT_EQ(data[2], 0.0);
+    for (std::size_t i = 3; i < 10; ++i)
+        EXPECT_EQ(data[i], 0.0) << i;
     for (std::size_t i = 1; i < 10; ++i)
         EXPECT_EQ(data[20 - i], -data[i]) << i;
     EXPECT_EQ(data[10], 1.0); // half the sampling rate: neither weighted nor mirrored
+
+    // A designed band: 1 Hz/0.5, 50 Hz/1.5, 100 Hz/0.5 seen at 2 kHz keeps 0.5 up to 1 kHz.
+    std::vector<double> band(64, 1.0);
+    ApplyResponse(band, response({{1, 0.5}, {50, 1.5}, {100, 0.5}}), 2000, 1.0);
+    EXPECT_EQ(band[0], 0.5);
+    for (std::size_t i = 4; i < 32; ++i)
+        EXPECT_EQ(band[i], 0.5) << i;
 }
 
 TEST(ApplyResponse, SegmentsAreFoundForEveryLine) {
@@ -155,10 +164,11 @@ TEST(ProcessSpectrum, LowPassRemovesTheUpperToneAndKeepsTheLower) {
 }
 
 TEST(ProcessSpectrum, NegativeGainInvertsAComponent) {
-    // At 10240 Hz and 1024 points line 200 is exactly 2000 Hz, where (1, 1)-(1000, 0) gives -1.001.
+    // At 10240 Hz and 1024 points line 200 is exactly 2000 Hz, where (1, 1)-(3000, -1) gives a
+    // negative gain.
     const auto in = tone(1024, 200, 1.0, 0.2);
-    const auto out = filtered(in, response({{1, 1}, {1000, 0}}), 10240);
-    const double gain = 1 + 1999 * -1.0 / 999;
+    const auto out = filtered(in, response({{1, 1}, {3000, -1}}), 10240);
+    const double gain = 1 + 1999 * -2.0 / 2999;
     for (std::size_t i = 0; i < in.size(); ++i)
         ASSERT_NEAR(out[i], gain * in[i], 1e-9) << i;
 }

@@ -72,16 +72,16 @@ TEST(ResponseEdit, GainAxisLimitsAndRefusals) {
     } cases[] = {
         {false, true, 500, 100, ""},
         {false, true, 1.5, 1.5, ""},
-        {false, true, -5, 2, "Kmax должно быть больше чем Kmin"},
-        {false, true, 0, 2, "Kmax должно быть больше чем Kmin"},
+        {false, true, -5, 2, "Kmax должно быть больше, чем Kmin"},
+        {false, true, 0, 2, "Kmax должно быть больше, чем Kmin"},
         {false, false, -5, 0, ""},
         {false, false, 1.5, 1.5, ""},
-        {false, false, 2, 0, "Kmin должно быть меньше чем Kmax"},
-        {false, false, 500, 0, "Kmin должно быть меньше чем Kmax"},
+        {false, false, 2, 0, "Kmin должно быть меньше, чем Kmax"},
+        {false, false, 500, 0, "Kmin должно быть меньше, чем Kmax"},
         {true, true, 60, 40, ""},
-        {true, true, -200, 6.021, "Kmax должно быть больше чем Kmin"},
+        {true, true, -200, 6.021, "Kmax должно быть больше, чем Kmin"},
         {true, false, -200, -100, ""},
-        {true, false, 20, -100, "Kmin должно быть меньше чем Kmax"},
+        {true, false, 20, -100, "Kmin должно быть меньше, чем Kmax"},
     };
     for (const Case& c : cases) {
         TFreqResponse r = defaultResponse();

@@ -158,7 +158,7 @@ TEST(SoundChoice, OnlyTheFirstToneOfOneTestAndTheLastFile) {
 
     const AlertSound mixed[] = {none, tone1500, fileA, tone100, fileB};
     const AlertSoundPlan plan = PlanAlertSounds(mixed);
-    EXPECT_EQ(plan.tone, (ToneSpec{1500, 2}));
+    EXPECT_EQ(plan.tone, (Tone{1500, 2}));
     EXPECT_EQ(plan.wavPath, "b.wav");
 
     const AlertSound quiet[] = {none, none};

@@ -212,6 +212,26 @@ TEST(CalcSignalParams, FrequencyNeedsFourToFourHundredNinetyNineIntervals) {
     }
 }
 
+TEST(CalcSignalParams, AsymmetricSquareWaveAveragesWholePeriods) {
+    // 500 Hz at 30 % duty: high and low half periods differ, so an average over an odd number of
+    // them is biased towards one of the two.
+    struct Case {
+        double rate;
+        std::size_t n;
+        double phase; // samples
+    } cases[] = {
+        {5000, 512, 0},  {5000, 512, 3.3},  {50000, 512, 0},     {50000, 512, 17.6},
+        {25000, 256, 5}, {50000, 1024, 41}, {100000, 1024, 2.5},
+    };
+    for (const Case& c : cases) {
+        const double period = c.rate / 500.0;
+        std::vector<double> v(c.n);
+        for (std::size_t i = 0; i < c.n; ++i)
+            v[i] = std::fmod(static_cast<double>(i) + c.phase, period) < 0.3 * period ? 2.0 : 0.0;
+        EXPECT_NEAR(CalcSignalParams(v, c.rate).F, 500.0, 500.0 * 0.005) << c.rate << " Hz, " << c.n << " samples";
+    }
+}
+
 TEST(CalcSignalParams, CrossingsWithin12_5MicrosecondsAreBounce) {
     // 10 kHz square wave at 1 MHz: 100 samples per period, and every rising edge bounces back
     // for one sample two samples later.

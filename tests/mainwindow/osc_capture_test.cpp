@@ -174,7 +174,7 @@ TEST(OscCapture, ProcessingFollowsTheMenusAndTheFilterSwitch) {
 }
 
 TEST(OscCapture, AdcWidthChangeIsRefusedWhileMeasuring) {
-    const std::string refused = "Перед изменением разрядности, пожалуйста, остановите запущенно измерение.";
+    const std::string refused = "Перед изменением разрядности, пожалуйста, остановите запущенное измерение.";
     OscWindow w;
     QAction* bits8 = w.action("miAnalog8bit");
     QAction* bits10 = w.action("miAnalog10bit");

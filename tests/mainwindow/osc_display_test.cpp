@@ -1,6 +1,7 @@
 // What the oscilloscope shows: time/div captions and axis after channel, time base,
 // magnification, volts and zero changes; the scroll bar; the marker readouts.
 
+#include "fft/fft_page.h"
 #include "marker_overlay.h"
 #include "osc_test_window.h"
 
@@ -209,6 +210,55 @@ TEST(OscDisplay, MarkerReadoutsShowTimesValuesAndDifferences) {
     for (const char* name : {"lbOscMarker1VoltA", "lbOscMarker1VoltB", "lbOscMarker2VoltA", "lbOscMarker2VoltB",
                              "lbOscMarker2Sub1VoltA", "lbOscMarker2Sub1VoltB"})
         EXPECT_EQ(text(name), "") << name;
+}
+
+} // namespace
+
+namespace {
+
+// Each analogue page's marker readouts read what that page draws, whatever the other page has
+// measured since into the state they share.
+TEST(OscDisplay, MarkerReadoutsKeepThePagesOwnTraceAfterTheSpectrumMeasures) {
+    OscWindow w(oscScenario(1.5, {.waveform = tralvex::sim::Waveform::Sine, .frequency = 1000.0, .amplitude = 2.0}));
+    w.measureOnce();
+    tralvex::MarkerOverlay* markers = w.osc->markers();
+    markers->setValue(0, 0.3);
+
+    w.window->pages()->setCurrentIndex(1);
+    w.click("spbtFFTRunSingle");
+    ASSERT_TRUE(OscWindow::waitFor([&] { return !w.window->page<tralvex::FftPage>()->isMeasuring(); }));
+    w.window->pages()->setCurrentIndex(0);
+    markers->refresh();
+
+    const double t1 = markers->value(0);
+    EXPECT_NEAR(tralvex::testing::labelVolts(w.text("lbOscMarker1VoltA")), w.traceA()->valueAt(t1), 0.006);
+    EXPECT_NEAR(tralvex::testing::labelVolts(w.text("lbOscMarker1VoltB")), w.traceB()->valueAt(t1), 0.006);
+    EXPECT_NEAR(tralvex::testing::labelVolts(w.text("lbOscMarker1VoltA")), 1.5, 0.05);
+}
+
+// A marker is a place on the chart: a new time base or magnification moves the trace under it,
+// not the marker itself.
+TEST(OscDisplay, MarkersKeepTheirColumnsWhenTheTimeBaseChanges) {
+    OscWindow w;
+    w.measureOnce();
+    tralvex::MarkerOverlay* markers = w.osc->markers();
+    const QRect plot = w.osc->chart()->plotRect();
+    markers->setValue(0, w.osc->chart()->pixelToValue(tralvex::Chart::Axis::Bottom, plot.left() + plot.width() / 3.0));
+    markers->setValue(1, w.osc->chart()->pixelToValue(tralvex::Chart::Axis::Bottom, plot.left() + plot.width() * 2 / 3.0));
+    const int column1 = markers->column(0), column2 = markers->column(1);
+
+    for (const char* button : {"spbtOscTimeDiv50us", "spbtOscTimeScale4", "spbtOscTimeDiv2ms"}) {
+        SCOPED_TRACE(button);
+        w.click(button);
+        w.measureOnce();
+        w.osc->chart()->replot();
+        EXPECT_NEAR(markers->column(0), column1, 1);
+        EXPECT_NEAR(markers->column(1), column2, 1);
+        EXPECT_LT(markers->value(0), markers->value(1));
+    }
+    w.action("miEditClear")->trigger();
+    EXPECT_NEAR(markers->column(0), column1, 1);
+    EXPECT_NEAR(markers->column(1), column2, 1);
 }
 
 } // namespace

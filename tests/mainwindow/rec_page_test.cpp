@@ -8,11 +8,12 @@
 
 #include "chart.h"
 #include "chart_series.h"
-#include "shell/error_box.h"
+#include "error_reporter.h"
 #include "marker_overlay.h"
 #include "rec/rec_page.h"
 #include "speed_button.h"
 #include "usb_cmd.h"
+#include "user_error.h"
 #include "window_fixture.h"
 
 #include <QCheckBox>
@@ -288,7 +289,9 @@ TEST(RecPage, AStreamThatStopsEndsTheRecordingAndKeepsThePoints) {
     EXPECT_EQ(w.chart()->series(0)->count() > 0, true);
     EXPECT_EQ(w.button("spbtRecRun")->text().toStdString(), "   Запуск   ");
     EXPECT_FALSE(w.button("spbtRecRun")->isDown());
-    EXPECT_TRUE(w.errors.empty());
+    // The user learns why the recording ended.
+    ASSERT_EQ(w.errors.size(), 1u);
+    EXPECT_EQ(w.errors[0], tralvex::errorText(tralvex::UserError(tralvex::kRecorderStreamEndedText)).toStdString());
 }
 
 TEST(RecPage, MarkerReadoutsEndAtTheLastPoint) {
@@ -381,7 +384,7 @@ TEST(RecPage, ClosingDuringARecordingStopsIt) {
 struct AcceleratedRecWindow {
     AcceleratedRecWindow()
         : instrument(clock, recScenario()), backend(instrument), session(backend, clock),
-          previousErrorBox(tralvex::setErrorBoxFunction(
+          previousErrorBox(tralvex::setErrorReporter(
               [this](QWidget*, const QString& text) { errors.push_back(text.toStdString()); })) {
         tralvex::MainWindowOptions options;
         options.folders.settingsFile = std::filesystem::path(dir.path().toStdString()) / "tralvex.ini";
@@ -395,7 +398,7 @@ struct AcceleratedRecWindow {
     }
     ~AcceleratedRecWindow() {
         window.reset();
-        tralvex::setErrorBoxFunction(std::move(previousErrorBox));
+        tralvex::setErrorReporter(std::move(previousErrorBox));
     }
 
     tralvex::AcceleratedClock clock{100.0};
@@ -404,7 +407,7 @@ struct AcceleratedRecWindow {
     tralvex::UsbSession session;
     QTemporaryDir dir;
     std::vector<std::string> errors;
-    tralvex::ErrorBoxFunction previousErrorBox;
+    tralvex::ErrorReporterFunction previousErrorBox;
     std::unique_ptr<tralvex::TfmMain> window;
     RecPage* rec = nullptr;
 };

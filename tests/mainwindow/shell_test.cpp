@@ -25,7 +25,7 @@ namespace {
 using testing::TestWindow;
 
 std::string boxText(const char* text) {
-    return errorBoxText(UserError(text)).toStdString();
+    return errorText(UserError(text)).toStdString();
 }
 
 TEST(Shell, MenuItemsHaveTheirShortcutsAndOnlyBuiltCommandsAreEnabled) {
@@ -213,7 +213,7 @@ TEST(Shell, UpdateIsRefusedWhileAnotherPageMeasures) {
         t.window->miUpDateClick();
         FAIL() << "no error";
     } catch (const UserError& e) {
-        EXPECT_STREQ(e.what(), "Перед обновлением ПО, пожалуйста, остановите запущенно измерение.");
+        EXPECT_STREQ(e.what(), "Перед обновлением ПО, пожалуйста, остановите запущенное измерение.");
     }
     t.window->setOtherPagesEnabled(recorder, true);
     EXPECT_TRUE(t.updateWindowOpensAndCloses());

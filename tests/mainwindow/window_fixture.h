@@ -19,7 +19,7 @@
 // to catch it); errors the window catches itself land in t.errors.
 
 #include "shell/main_window.h"
-#include "shell/error_box.h"
+#include "error_reporter.h"
 #include "session_fixture.h"
 
 #include <QAction>
@@ -65,7 +65,7 @@ struct TestWindow {
     explicit TestWindow(TestWindowSetup setup = {})
         : sim(std::move(setup.scenario), setup.pluggedIn), folder(dir.path().toStdString()) {
         previousErrorBox =
-            setErrorBoxFunction([this](QWidget*, const QString& text) { errors.push_back(text.toStdString()); });
+            setErrorReporter([this](QWidget*, const QString& text) { errors.push_back(text.toStdString()); });
         MainWindowOptions options;
         options.folders.settingsFile = folder / "tralvex.ini";
         options.folders.dialogsRoot = folder;
@@ -80,7 +80,7 @@ struct TestWindow {
         if (window && window->isVisible())
             window->close();
         window.reset();
-        setErrorBoxFunction(std::move(previousErrorBox));
+        setErrorReporter(std::move(previousErrorBox));
     }
 
     // Shows the window and waits until its device start-up has run.
@@ -126,7 +126,7 @@ struct TestWindow {
     std::unique_ptr<TfmMain> window;
 
 private:
-    ErrorBoxFunction previousErrorBox;
+    ErrorReporterFunction previousErrorBox;
 };
 
 } // namespace tralvex::testing

@@ -227,16 +227,19 @@ TEST(ProtocolSources, DallasCrcOfAKnownRom) {
 }
 
 TEST(ProtocolSources, ScenarioKeysAndTheirErrors) {
+    auto logicSection = [](const std::string& text) {
+        return scenarioSection(IniFile::parse(text, IniComments::Trailing), "logic");
+    };
     LogicScenario s =
-        parseLogicScenario(parseIniText("[logic]\nuart = pin=b2 baud=9600 text=\"Hi there\" parity=even\n"
-                                        "spi2 = pins=a0,a1,a2,a3 mode=3 out=1,2 in=0x10,0x20\n")["logic"]);
+        parseLogicScenario(logicSection("[logic]\nuart = pin=b2 baud=9600 text=\"Hi there\" parity=even\n"
+                                        "spi2 = pins=a0,a1,a2,a3 mode=3 out=1,2 in=0x10,0x20\n"));
     EXPECT_EQ(s.busB.driven(), 1 << 2);
     EXPECT_EQ(s.busA.driven(), 0x0F);
 
     const char* bad[] = {"uart = baud=abc",     "uart = pin=c1",     "spi = pins=a0,a1,b2,a3", "i2c = addr=0x1FF",
                          "onewire = rom=1,2,3", "uart = colour=red", "uart = text=\"open",     "uartx = pin=a0"};
     for (const char* line : bad)
-        EXPECT_THROW(parseLogicScenario(parseIniText(std::string("[logic]\n") + line)["logic"]), ScenarioError) << line;
+        EXPECT_THROW(parseLogicScenario(logicSection(std::string("[logic]\n") + line)), ScenarioError) << line;
 }
 
 TEST(ProtocolSources, BuiltInScenarioCarriesTrafficOnEveryBusAChannel) {

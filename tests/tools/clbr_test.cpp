@@ -1,3 +1,4 @@
+#include "error_reporter.h"
 #include "calibration_fit.h"
 #include "chart.h"
 #include "chart_series.h"
@@ -21,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace tralvex {
 namespace {
 
@@ -34,7 +37,7 @@ class ClbrWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(s.session.UsbOpen());
-        window.setErrorBoxFunction([this](const QString& text) { errors << text; });
+        reporter = std::make_unique<ScopedErrorReporter>([this](const QString& text) { errors << text; });
         window.setQuestionFunction([this](const QString& text) {
             questions << text;
             return answer;
@@ -70,12 +73,13 @@ protected:
     TfmClbr window{s.session, state};
     QTableWidget* table = nullptr;
     QStringList errors, questions;
+    std::unique_ptr<ScopedErrorReporter> reporter;
     bool answer = true;
 };
 
 TEST_F(ClbrWindowTest, FitsOffTheWindowThreadAndStoresTheTakenOverPairInTheInstrument) {
-    EXPECT_EQ(child<QLineEdit>("edU0")->text(), "22,8748891964313");
-    EXPECT_EQ(child<QLineEdit>("edK_")->text(), "0,00071381527528063");
+    EXPECT_EQ(child<QLineEdit>("edU0")->text(), "22,8748891964");
+    EXPECT_EQ(child<QLineEdit>("edK_")->text(), "0,000713815275281");
     fillChannelARows();
     setCell(5, TfmClbr::ColMeasured, "1"); // after the empty row 5: not part of the table
     setCell(5, TfmClbr::ColReference, "1");
@@ -120,7 +124,7 @@ TEST_F(ClbrWindowTest, FitsOffTheWindowThreadAndStoresTheTakenOverPairInTheInstr
     EXPECT_TRUE(child<QLabel>("lbdUiz")->text().startsWith("dUиз = 0,"));
     EXPECT_TRUE(child<QLabel>("lbdUizEP_")->text().startsWith("dUиз` кр= 0,"));
     EXPECT_EQ(child<QLabel>("lbdUizSR_")->text(), "dUиз` ср=");
-    EXPECT_NEAR(QLocale().toDouble(child<QLineEdit>("edK_")->text()), plain.pair.k, 1e-18);
+    EXPECT_NEAR(QLocale().toDouble(child<QLineEdit>("edK_")->text()), plain.pair.k, plain.pair.k * 1e-11);
 
     if (qEnvironmentVariableIsSet("TRALVEX_SCREENSHOT_DIR"))
         window.grab().save(QDir(qEnvironmentVariable("TRALVEX_SCREENSHOT_DIR")).filePath("clbr.png"));
@@ -142,7 +146,37 @@ TEST_F(ClbrWindowTest, FitsOffTheWindowThreadAndStoresTheTakenOverPairInTheInstr
     // Another range discards the fit shown.
     child<QRadioButton>("rbCh2Kx10")->click();
     EXPECT_EQ(window.ClbrNewK(), kBuiltInCalibration[7]);
-    EXPECT_EQ(child<QLineEdit>("edK_")->text(), "0,0000746321147175893");
+    EXPECT_EQ(child<QLineEdit>("edK_")->text(), "0,0000746321147176");
+}
+
+TEST_F(ClbrWindowTest, ShowsNumbersAsPeopleWriteThemAndNamesItsColumns) {
+    // Three exact points on volts = 20 - 0.0007 * code, measured through the same pair: the fit's
+    // grid arithmetic leaves 0.000699999999999964 behind, which reads as 0,0007.
+    child<QLineEdit>("edU0")->setText("20");
+    child<QLineEdit>("edK")->setText("0.0007"); // typed with a point
+    const double codes[] = {1000, 15000, 27000};
+    for (int r = 0; r < 3; ++r) {
+        const QString volts = QString::number(20 - 0.0007 * codes[r], 'f', 1).replace('.', ',');
+        setCell(r, TfmClbr::ColMeasured, volts);
+        setCell(r, TfmClbr::ColReference, volts);
+    }
+    QSignalSpy done(&window, &TfmClbr::fitFinished);
+    child<QPushButton>("btCalibration")->click();
+    ASSERT_TRUE(!done.isEmpty() || done.wait(20000));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join("|").toStdString();
+    EXPECT_EQ(child<QLineEdit>("edK_")->text(), "0,0007");
+    EXPECT_EQ(child<QLineEdit>("edU0_")->text(), "20");
+
+    // A mean level from the oscilloscope: five decimals, not every digit of a double.
+    state.SignalParamsA.Uc = -0.5151862913218;
+    table->setCurrentCell(5, TfmClbr::ColMeasured);
+    child<QToolButton>("spbtGetUmet")->click();
+    EXPECT_EQ(cell(5, TfmClbr::ColMeasured), "-0,51519");
+
+    QStringList headers;
+    for (int c = 0; c < table->columnCount(); ++c)
+        headers << table->horizontalHeaderItem(c)->text();
+    EXPECT_EQ(headers, (QStringList{"Uиз", "A", "Uэ", "Uиз`"}));
 }
 
 TEST_F(ClbrWindowTest, RefusesTablesItCannotFitWithAClearMessageAndChangesNothing) {

@@ -1,3 +1,4 @@
+#include "error_reporter.h"
 #include "chart.h"
 #include "chart_series.h"
 #include "filtration.h"
@@ -8,12 +9,15 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMouseEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qcustomplot.h>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace tralvex {
 namespace {
@@ -33,11 +37,12 @@ protected:
     FreqResponses responses;
     TfmFiltr window{responses};
     QStringList errors;
+    std::unique_ptr<ScopedErrorReporter> reporter;
     QStringList questions;
     bool answer = true;
 
     void SetUp() override {
-        window.setErrorBoxFunction([this](const QString& text) { errors << text; });
+        reporter = std::make_unique<ScopedErrorReporter>([this](const QString& text) { errors << text; });
         window.setQuestionFunction([this](const QString& text) {
             questions << text;
             return answer;
@@ -170,12 +175,16 @@ TEST_F(FiltrWindow, AxisEditsKeepTheirLimits) {
     EXPECT_EQ(r.Kmax, 100);
     EXPECT_EQ(window.chart()->maximum(Chart::Axis::Left), 100);
     enter("edKmax", "-5");
-    EXPECT_EQ(errors, QStringList{"Kmax должно быть больше чем Kmin"});
+    EXPECT_EQ(errors, QStringList{"Kmax должно быть больше, чем Kmin"});
     EXPECT_EQ(edit("edKmax")->text(), "100");
     EXPECT_EQ(r.Kmax, 100);
     enter("edKmin", "2,5");
     EXPECT_EQ(r.Kmin, 2.5);
     EXPECT_EQ(window.chart()->minimum(Chart::Axis::Left), 2.5);
+    enter("edKmin", "1.5"); // a point typed on another keyboard layout
+    EXPECT_EQ(r.Kmin, 1.5);
+    EXPECT_EQ(edit("edKmin")->text(), "1,5");
+    enter("edKmin", "2,5");
     enter("edKmin", "abc");
     ASSERT_EQ(errors.size(), 2);
     EXPECT_TRUE(errors[1].contains("abc"));
@@ -206,6 +215,27 @@ TEST_F(FiltrWindow, AxisEditsKeepTheirLimits) {
     EXPECT_EQ(errors.size(), 2);
 }
 
+TEST_F(FiltrWindow, EndPointsAreDrawnWholeOnThePlotEdges) {
+    window.openForChannel(true);
+    QCustomPlot* plot = window.chart()->customPlot();
+    plot->replot();
+    const QImage image = plot->grab().toImage();
+    const QRect rect = plot->axisRect()->rect();
+    // Red of the circles outside the plot rectangle, next to the first and the last point.
+    auto redNear = [&](int x, int y) {
+        int n = 0;
+        for (int dx = 1; dx <= 4; ++dx)
+            for (int dy = -4; dy <= 4; ++dy) {
+                const QColor c = image.pixelColor(x + dx, y + dy);
+                n += c.red() > 180 && c.green() < 90 && c.blue() < 90;
+            }
+        return n;
+    };
+    const int y = qRound(pixel(1, 1).y());
+    EXPECT_GT(redNear(rect.right(), y), 0);
+    EXPECT_GT(redNear(rect.left() - 5, y), 0);
+}
+
 TEST_F(FiltrWindow, ResponseFiles) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -219,7 +249,9 @@ TEST_F(FiltrWindow, ResponseFiles) {
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray text = file.readAll();
     file.close();
-    EXPECT_TRUE(text.startsWith("[main]\nCountPoint=3\nKmax=2\nKmin=0,5\nFmax=10000\nKdB=0\nFlog=0\nF1=1\nK1=1\n"))
+    // The file takes the system's separator, not the comma the window shows.
+    ASSERT_EQ(QLocale::system().decimalPoint(), ".");
+    EXPECT_TRUE(text.startsWith("[main]\nCountPoint=3\nKmax=2\nKmin=0.5\nFmax=10000\nKdB=0\nFlog=0\nF1=1\nK1=1\n"))
         << text.constData();
     EXPECT_EQ(window.saveFolder(), dir.path() + "/");
 

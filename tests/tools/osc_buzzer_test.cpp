@@ -63,7 +63,7 @@ TEST_F(BuzzerFixture, ComposedNamesCaptionsAndDefaults) {
                 EXPECT_EQ(combo->currentIndex(), 0);
                 EXPECT_EQ(combo->currentText(), "нет");
                 EXPECT_EQ(combo->itemText(14), "1500 Гц, 2 гудка");
-                EXPECT_EQ(open->toolTip(), "Открыть звуковой файл (только не сжатый *.wav)");
+                EXPECT_EQ(open->toolTip(), "Открыть звуковой файл (только несжатый *.wav)");
                 EXPECT_EQ(play->toolTip(), "Прослушать выбранный звук");
             }
         }
@@ -80,9 +80,9 @@ TEST_F(BuzzerFixture, KeyFilterOfTheThresholdEdits) {
         const char* expected;
     } cases[] = {
         {"edUcMCh1", "-1,5", "-1,5"},     {"edUcMCh1", "1,2,3", "1,23"}, // one separator
-        {"edUvLCh2", "--2", "-2"},                                       // one minus
-        {"edUvECh1", "a1.5 e", "15"}, // the locale's separator only, no letters or blanks
-        {"edFrMCh2", "-1,5x", "15"},  // frequencies: digits only
+        {"edUcLCh2", "1.2,3", "1.23"},    {"edUvLCh2", "--2", "-2"},     // a point or a comma; one minus
+        {"edUvECh1", "a1.5 e", "1.5"},                                   // no letters or blanks
+        {"edFrMCh2", "-1,5x", "15"},                                     // frequencies: digits only
         {"edFrECh1", "1234567", "12345"},
     };
     for (const Case& c : cases) {
@@ -118,6 +118,12 @@ TEST_F(BuzzerFixture, TypedThresholdsAndClearedEdits) {
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0].first, tone(100, 1));
     EXPECT_FALSE(played[0].second);
+
+    // A point typed as the separator is the same threshold, not a tenfold one.
+    edit->clear();
+    QTest::keyClicks(edit, "1.5");
+    window.CheckSoundAlerts(in);
+    EXPECT_DOUBLE_EQ(window.conditions().SoundThresholds[0], 1.5);
 }
 
 TEST_F(BuzzerFixture, FiredConditionsReachThePlayerOnceAndOnlyTheFirstTone) {
@@ -201,7 +207,7 @@ TEST(TonePlayerTest, ForcedToneReplacesAfterTheCurrentBeep) {
     TonePlayer player;
     struct Event {
         bool started;
-        ToneSpec tone;
+        Tone tone;
         bool cut;
         qint64 at;
         bool stillPlaying;
@@ -225,14 +231,14 @@ TEST(TonePlayerTest, ForcedToneReplacesAfterTheCurrentBeep) {
 
     ASSERT_EQ(events.size(), 4u);
     EXPECT_TRUE(events[0].started);
-    EXPECT_EQ(events[0].tone, (ToneSpec{1500, 2}));
+    EXPECT_EQ(events[0].tone, (Tone{1500, 2}));
     // The first beep is played out; the second is not.
     EXPECT_FALSE(events[1].started);
     EXPECT_TRUE(events[1].cut);
     EXPECT_TRUE(events[1].stillPlaying);
     EXPECT_GE(events[1].at, 100); // the clock started before the first tone was asked for
     EXPECT_TRUE(events[2].started);
-    EXPECT_EQ(events[2].tone, (ToneSpec{700, 1}));
+    EXPECT_EQ(events[2].tone, (Tone{700, 1}));
     EXPECT_FALSE(events[3].started);
     EXPECT_FALSE(events[3].cut);
     EXPECT_GE(events[3].at, 200);

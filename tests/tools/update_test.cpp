@@ -1,3 +1,4 @@
+#include "error_reporter.h"
 #include "session_fixture.h"
 #include "update.h"
 
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace tralvex {
 namespace {
 
@@ -20,9 +23,12 @@ class UpdateWindowTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(s.session.UsbOpen());
-        window.setErrorBoxFunction([this](const QString& text) { errors << text; });
+        reporter = std::make_unique<ScopedErrorReporter>([this](const QString& text) { errors << text; });
         window.setInformationBoxFunction([this](const QString& text) { information << text; });
-        window.setOpenUrlFunction([this](const QUrl& url) { urls << url; });
+        window.setOpenUrlFunction([this](const QUrl& url) {
+            urls << url;
+            return true;
+        });
         window.show();
     }
 
@@ -56,6 +62,7 @@ protected:
     SimulatedSession s;
     TfmUpDateSoft window{s.session};
     QStringList errors, information;
+    std::unique_ptr<ScopedErrorReporter> reporter;
     QList<QUrl> urls;
 };
 
@@ -112,19 +119,24 @@ TEST_F(UpdateWindowTest, AFailedBlockShowsTheErrorAndKeepsTheWindowForAnotherTry
     EXPECT_EQ(s.instrument.flashedImage().size(), 1000u);
 }
 
-TEST_F(UpdateWindowTest, RefusesLargeFilesKeepingTheLabelsAndShowsNoVersionForTinyOnes) {
+TEST_F(UpdateWindowTest, RefusesLargeAndTinyFilesKeepingTheLabels) {
     ASSERT_TRUE(window.openImageFile(writeImage("fw.bin", 1000)));
     EXPECT_FALSE(window.openImageFile(writeImage("big.bin", 16385)));
     ASSERT_EQ(errors.size(), 1);
-    EXPECT_EQ(errors.front(), "Не возможно открыть файл.+\nВозможно, выбранный файл не является прошивкой.\n"
+    EXPECT_EQ(errors.front(), "Невозможно открыть файл.+\nВозможно, выбранный файл не является прошивкой.\n"
                               "Размер файла прошивки не должен превышать 16 КБайт.");
     EXPECT_EQ(label("lbUpDateFileName"), "Файл: fw.bin");
     EXPECT_EQ(label("lbUpDateFileSize"), "Размер файла: 1000");
     EXPECT_TRUE(s.instrument.commandLog().empty());
 
-    ASSERT_TRUE(window.openImageFile(writeImage("one.bin", 1)));
-    EXPECT_EQ(label("lbUpDateFileSize"), "Размер файла: 1");
-    EXPECT_EQ(label("lbUpDateFileVer"), "Версия ПО: —");
+    // An image without its version bytes cannot be flashed.
+    for (std::size_t size : {0u, 1u})
+        EXPECT_FALSE(window.openImageFile(writeImage("tiny.bin", size))) << size;
+    ASSERT_EQ(errors.size(), 3);
+    EXPECT_TRUE(errors.back().startsWith("Файл слишком мал для прошивки")) << errors.back().toStdString();
+    EXPECT_EQ(label("lbUpDateFileSize"), "Размер файла: 1000");
+    EXPECT_TRUE(button("spStartUpData")->isEnabled());
+    EXPECT_TRUE(s.instrument.commandLog().empty());
 }
 
 TEST_F(UpdateWindowTest, TheLinkOpensTheProductSite) {

@@ -140,45 +140,29 @@ TEST_F(OverlayTest, MarkersStartAtTheStopsAndDragStopsAtThePlotEdges) {
     EXPECT_EQ(markers.column(0), markers.leftStop());
 }
 
-TEST_F(OverlayTest, MarkersFollowTheirValueWhenTheRangeChanges) {
+TEST_F(OverlayTest, MarkersKeepTheirColumnWhenTheRangeChanges) {
     MarkerOverlay markers(chart);
     markers.setValue(0, 25.0);
     EXPECT_DOUBLE_EQ(markers.value(0), 25.0);
     const int before = markers.column(0);
     EXPECT_EQ(before, std::lround(chart.valueToPixel(Axis::Bottom, 25.0)));
 
+    // A new range moves the data under the marker, not the marker: it reads the new value there.
     QSignalSpy readouts(&markers, &MarkerOverlay::markersUpdated);
     chart.setMinMax(Axis::Bottom, 0.0, 50.0);
     chart.replot();
     ASSERT_EQ(readouts.count(), 1); // each redraw refreshes the readouts
-    EXPECT_DOUBLE_EQ(readouts.last().at(0).toDouble(), 25.0);
-    EXPECT_EQ(markers.handle(0)->x() + MarkerOverlay::kLineOffset, std::lround(chart.valueToPixel(Axis::Bottom, 25.0)));
-    EXPECT_GT(markers.column(0), before + 150);
+    EXPECT_EQ(markers.column(0), before);
+    EXPECT_NEAR(readouts.last().at(0).toDouble(), 12.5, 0.2);
     // Marker 2 stays pinned to the right stop.
     EXPECT_EQ(markers.column(1), markers.rightStop());
     EXPECT_NEAR(markers.value(1), 50.0, 0.1);
 
-    // Scrolled out of view: drawn at the stop, reading the stop; back in view: at its value again.
-    chart.setMinMax(Axis::Bottom, 30.0, 80.0);
-    chart.replot();
-    EXPECT_EQ(markers.column(0), markers.leftStop());
-    EXPECT_NEAR(markers.value(0), 30.0, 0.1);
+    // Back to the range it was placed in: the exact value again.
     chart.setMinMax(Axis::Bottom, 0.0, 100.0);
     chart.replot();
     EXPECT_EQ(markers.column(0), before);
     EXPECT_DOUBLE_EQ(markers.value(0), 25.0);
-
-    // The unit changes with the series' X values (ms -> us).
-    chart.setMinMax(Axis::Bottom, 0.0, 100000.0);
-    markers.scaleValues(1000.0);
-    chart.replot();
-    EXPECT_EQ(markers.column(0), before);
-
-    markers.setVisible(false);
-    EXPECT_FALSE(markers.handle(0)->isVisible());
-    EXPECT_FALSE(markers.line(1)->isVisible());
-    markers.setVisible(true);
-    EXPECT_TRUE(markers.line(1)->isVisible());
 }
 
 TEST_F(OverlayTest, LevelHandleDragReportsTheLevelWithinThePlot) {
@@ -271,10 +255,10 @@ TEST(MarkerHostTest, MarkersWorkOnAnyChartWidget) {
     QSignalSpy readouts(&markers, &MarkerOverlay::markersUpdated);
     host.span = 2000.0; // the host redrew with a wider range and tells the overlay
     markers.refresh();
-    EXPECT_EQ(markers.column(0), 70);
-    EXPECT_EQ(markers.line(0)->x(), 70);
+    EXPECT_EQ(markers.column(0), 120);
+    EXPECT_EQ(markers.line(0)->x(), 120);
     ASSERT_EQ(readouts.count(), 1);
-    EXPECT_DOUBLE_EQ(readouts.at(0).at(0).toDouble(), 500.0);
+    EXPECT_DOUBLE_EQ(readouts.at(0).at(0).toDouble(), 1000.0);
     EXPECT_NEAR(readouts.at(0).at(1).toDouble(), 1990.0, 1e-9);
 }
 

@@ -132,4 +132,23 @@ TEST_F(SpeedButtonTest, RedAndGreenCaptionsShow) {
     EXPECT_EQ(pixelsLike(a, QColor(0, 128, 0)), 0);
 }
 
+TEST_F(SpeedButtonTest, ADisabledColouredButtonLooksDisabledAndKeepsItsColour) {
+    // A plain disabled button with the same caption is what the coloured ones must look like.
+    for (SpeedButton* button : {&a, &b}) {
+        button->setText(QStringLiteral("   Сброс    "));
+        button->resize(100, 24);
+        button->setEnabled(false);
+    }
+    b.setTextColor(SpeedButton::TextColor::Normal);
+    const QImage plain = b.grab().toImage();
+    for (auto color : {SpeedButton::TextColor::Red, SpeedButton::TextColor::Green}) {
+        a.setTextColor(color);
+        EXPECT_EQ(a.grab().toImage(), plain) << int(color);
+    }
+    a.setTextColor(SpeedButton::TextColor::Red);
+    a.setEnabled(true);
+    EXPECT_EQ(a.textColor(), SpeedButton::TextColor::Red);
+    EXPECT_GT(pixelsLike(a, Qt::red), 5);
+}
+
 } // namespace

@@ -1,4 +1,5 @@
 #include "common/capture_cycle.h"
+#include "error_reporter.h"
 
 #include "common/wait_data_thread.h"
 #include "speed_button.h"
@@ -75,7 +76,7 @@ void CaptureCycle::resend() {
 
 void CaptureCycle::startWorker() {
     auto* worker = new TWaitDataThread(ctx_.usb, this);
-    connect(worker, &QThread::finished, this, &CaptureCycle::runFinished, Qt::QueuedConnection);
+    connectGuarded(worker, &QThread::finished, this, &CaptureCycle::runFinished, Qt::QueuedConnection);
     worker_ = worker;
     worker->start(QThread::NormalPriority);
 }

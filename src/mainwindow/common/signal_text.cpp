@@ -1,5 +1,7 @@
 #include "common/signal_text.h"
 
+#include "numbers.h"
+
 #include <QLabel>
 #include <QLocale>
 
@@ -8,12 +10,7 @@
 namespace tralvex {
 
 QString FormatNumber(const char* format, double value) {
-    // QString::asprintf always writes a point; the user reads the locale's separator.
-    QString text = QString::asprintf(format, value);
-    const QString point = QLocale().decimalPoint();
-    if (point != QStringLiteral("."))
-        text.replace(QLatin1Char('.'), point);
-    return text;
+    return formatNumber(format, value);
 }
 
 QString SignalVoltsText(const QString& currentText, double volts) {

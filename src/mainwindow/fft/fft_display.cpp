@@ -105,12 +105,25 @@ void FftPage::UpdateSpectrumFreqAxis() {
         chFFT->setMinMax(Chart::Axis::Bottom, 0.0, khz ? lastLine / 1000.0 : lastLine);
     }
 
-    if (chFFT->tag() == SpectrumZoom)
+    if (chFFT->tag() != SpectrumZoom) {
+        const FreqRange range = SpectrumMagnify(
+            {chFFT->minimum(Chart::Axis::Bottom), chFFT->maximum(Chart::Axis::Bottom)}, chFFT->tag(), SpectrumZoom,
+            SpectrumLastFreq());
+        chFFT->setMinMax(Chart::Axis::Bottom, range.min, range.max);
+        chFFT->setTag(SpectrumZoom);
+    }
+    startLogAxisAtFirstLine();
+}
+
+void FftPage::startLogAxisAtFirstLine() {
+    // A logarithmic axis has no place for 0 Hz: it starts at the first line, where the data do.
+    if (!chFFT->isLogarithmic(Chart::Axis::Bottom))
         return;
-    const FreqRange range = SpectrumMagnify({chFFT->minimum(Chart::Axis::Bottom), chFFT->maximum(Chart::Axis::Bottom)},
-                                            chFFT->tag(), SpectrumZoom, SpectrumLastFreq());
-    chFFT->setMinMax(Chart::Axis::Bottom, range.min, range.max);
-    chFFT->setTag(SpectrumZoom);
+    const double unit = chFFT->title(Chart::Axis::Bottom) == kTitleKhz ? 1000.0 : 1.0;
+    const double firstLine = ctx.acq.SampleRate / ctx.acq.SampleCount / unit;
+    const double max = chFFT->maximum(Chart::Axis::Bottom);
+    if (chFFT->minimum(Chart::Axis::Bottom) < firstLine && firstLine < max)
+        chFFT->setMinMax(Chart::Axis::Bottom, firstLine, max);
 }
 
 void FftPage::spbtFFTFrecScale1Click(SpeedButton* button) {
@@ -124,6 +137,10 @@ void FftPage::spbtFFTFrecScale1Click(SpeedButton* button) {
 
 void FftPage::spbtFFTFlogClick() {
     chFFT->setLogarithmic(Chart::Axis::Bottom, spbtFFTFlog->isDown());
+    if (spbtFFTFlog->isDown())
+        startLogAxisAtFirstLine();
+    else
+        UpdateSpectrumFreqAxis();
 }
 
 // --- volts and decibels -----------------------------------------------------------------------
@@ -195,9 +212,10 @@ void FftPage::scbrFFTScroll(int position) {
     focusIfActive();
     const auto range = SpectrumScroll({chFFT->minimum(Chart::Axis::Bottom), chFFT->maximum(Chart::Axis::Bottom)},
                                       position - scbrFFT->value(), SpectrumLastFreq());
-    if (range)
+    if (range) {
         chFFT->setMinMax(Chart::Axis::Bottom, range->min, range->max);
-    else
+        startLogAxisAtFirstLine();
+    } else
         scbrFFT->setSliderPosition(scbrFFT->value()); // the window stays: so does the thumb
 }
 
@@ -208,24 +226,11 @@ void FftPage::UpdateSpectrumMarkerReadouts() {
     const double f2 = markerOverlay->value(1);
     const bool khz = chFFT->title(Chart::Axis::Bottom) == kTitleKhz;
     const QString unit = khz ? QStringLiteral(" кГц") : QStringLiteral(" Гц");
-    const double m = khz ? 1000.0 : 1.0;
     const QString unitA = spbtFFTCh1dB->isDown() ? QStringLiteral("дБ") : QStringLiteral("В");
     const QString unitB = spbtFFTCh2dB->isDown() ? QStringLiteral("дБ") : QStringLiteral("В");
-    const AcquisitionState& acq = ctx.acq;
-    const double rate = latch_.SpectrumSampleRate;
-
-    auto valueAt = [&](const SampleArray& values, double f) {
-        return SpectrumValueAt(std::span<const double>(values), acq.SampleCount, rate, f * m);
-    };
-    double a1 = NoValue, a2 = NoValue, b1 = NoValue, b2 = NoValue;
-    if (srFFT_Ch1->count() >= 2) {
-        a1 = valueAt(acq.VoltsA, f1);
-        a2 = valueAt(acq.VoltsA, f2);
-    }
-    if (srFFT_Ch2->count() >= 2) {
-        b1 = valueAt(acq.VoltsB, f1);
-        b2 = valueAt(acq.VoltsB, f2);
-    }
+    // The spectra as drawn: the shared sample arrays may hold another page's measurement by now.
+    const double a1 = srFFT_Ch1->valueAt(f1), a2 = srFFT_Ch1->valueAt(f2);
+    const double b1 = srFFT_Ch2->valueAt(f1), b2 = srFFT_Ch2->valueAt(f2);
 
     lbFFTMarker1Frec->setText(SpectrumMarkerFreqText(f1, unit));
     lbFFTMarker2Frec->setText(SpectrumMarkerFreqText(f2, unit));

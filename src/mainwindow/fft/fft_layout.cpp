@@ -2,6 +2,7 @@
 // groups beside it, each with its objectName, caption, hint, Tag, group and initial state.
 
 #include "chart.h"
+#include "error_reporter.h"
 #include "chart_series.h"
 #include "fft/fft_page.h"
 #include "fft/fft_texts.h"
@@ -57,8 +58,8 @@ void FftPage::buildChart() {
     markerOverlay->handle(1)->setObjectName(QStringLiteral("imFFTMarker_2"));
     markerOverlay->line(0)->setObjectName(QStringLiteral("imFFTMarkerLine_1"));
     markerOverlay->line(1)->setObjectName(QStringLiteral("imFFTMarkerLine_2"));
-    connect(markerOverlay, &MarkerOverlay::markersUpdated, this, &FftPage::UpdateSpectrumMarkerReadouts);
-    connect(chFFT, &Chart::afterDraw, this, &FftPage::chFFTAfterDraw);
+    connectGuarded(markerOverlay, &MarkerOverlay::markersUpdated, this, &FftPage::UpdateSpectrumMarkerReadouts);
+    connectGuarded(chFFT, &Chart::afterDraw, this, &FftPage::chFFTAfterDraw);
 
     scbrFFT = new QScrollBar(Qt::Horizontal, this);
     scbrFFT->setObjectName(QStringLiteral("scbrFFT"));
@@ -66,7 +67,7 @@ void FftPage::buildChart() {
     scbrFFT->setRange(0, 1);
     scbrFFT->setFocusPolicy(Qt::NoFocus);
     // actionTriggered comes with the new position before the bar takes it, as a scroll event.
-    connect(scbrFFT, &QScrollBar::actionTriggered, this, [this](int) { scbrFFTScroll(scbrFFT->sliderPosition()); });
+    connectGuarded(scbrFFT, &QScrollBar::actionTriggered, this, [this](int) { scbrFFTScroll(scbrFFT->sliderPosition()); });
 }
 
 QWidget* FftPage::buildReadouts() {
@@ -154,8 +155,8 @@ QWidget* FftPage::buildControls() {
     }
     setHint(spbtFFTRun, QStringLiteral("Запустить циклическое измерение"));
     setHint(spbtFFTRunSingle, QStringLiteral("Запустить однократное измерение"));
-    connect(spbtFFTRun, &QToolButton::clicked, this, &FftPage::spbtFFTRunClick);
-    connect(spbtFFTRunSingle, &QToolButton::clicked, this, &FftPage::spbtFFTRunSingleClick);
+    connectGuarded(spbtFFTRun, &QToolButton::clicked, this, &FftPage::spbtFFTRunClick);
+    connectGuarded(spbtFFTRunSingle, &QToolButton::clicked, this, &FftPage::spbtFFTRunSingleClick);
     column->addWidget(spbtFFTRun);
     column->addWidget(spbtFFTRunSingle);
 
@@ -173,7 +174,7 @@ QWidget* FftPage::buildControls() {
         freqGroup->addButton(b);
         freqGrid->addWidget(b, i / 3, i % 3);
         freqButtons.push_back(b);
-        connect(b, &QToolButton::clicked, this, [this, b] { spbtFFT_F100Click(b); });
+        connectGuarded(b, &QToolButton::clicked, this, [this, b] { spbtFFT_F100Click(b); });
         if (tag == 10000) {
             b->setDown(true);
             LastFFTFreqButton = b;
@@ -212,7 +213,7 @@ QWidget* FftPage::buildControls() {
             b->setCheckable(true);
             bg->addButton(b);
             grid->addWidget(b, j / 2, j % 2);
-            connect(b, &QToolButton::clicked, this, [this, ch, b] {
+            connectGuarded(b, &QToolButton::clicked, this, [this, ch, b] {
                 if (ch == 0)
                     spbtFFTVoltDiv20Ch1Click(b);
                 else
@@ -228,8 +229,8 @@ QWidget* FftPage::buildControls() {
         box->addWidget(group);
         channels->addLayout(box);
     }
-    connect(sbFFTOnCh1, &QToolButton::clicked, this, &FftPage::sbFFTOnCh1Click);
-    connect(sbFFTOnCh2, &QToolButton::clicked, this, &FftPage::sbFFTOnCh2Click);
+    connectGuarded(sbFFTOnCh1, &QToolButton::clicked, this, &FftPage::sbFFTOnCh1Click);
+    connectGuarded(sbFFTOnCh2, &QToolButton::clicked, this, &FftPage::sbFFTOnCh2Click);
     column->addLayout(channels);
 
     // Display: magnification, logarithmic axis, the scale and reference of each channel.
@@ -250,7 +251,7 @@ QWidget* FftPage::buildControls() {
         b->setCheckable(true);
         scaleGroup->addButton(b);
         dg->addWidget(b, 0, col++);
-        connect(b, &QToolButton::clicked, this, [this, b] { spbtFFTFrecScale1Click(b); });
+        connectGuarded(b, &QToolButton::clicked, this, [this, b] { spbtFFTFrecScale1Click(b); });
         if (s.tag == 1)
             b->setDown(true);
     }
@@ -258,7 +259,7 @@ QWidget* FftPage::buildControls() {
     spbtFFTFlog->setCheckable(true);
     setHint(spbtFFTFlog, QStringLiteral("Логарифмическая шкала частот"));
     dg->addWidget(spbtFFTFlog, 0, col);
-    connect(spbtFFTFlog, &QToolButton::clicked, this, &FftPage::spbtFFTFlogClick);
+    connectGuarded(spbtFFTFlog, &QToolButton::clicked, this, &FftPage::spbtFFTFlogClick);
     for (int ch = 0; ch < 2; ++ch) {
         const QString n = QString::number(ch + 1);
         SpeedButton* db =
@@ -283,10 +284,10 @@ QWidget* FftPage::buildControls() {
             spbtFFTCh20dB = ref;
         }
     }
-    connect(spbtFFTCh1dB, &QToolButton::clicked, this, &FftPage::spbtFFTCh1dBClick);
-    connect(spbtFFTCh2dB, &QToolButton::clicked, this, &FftPage::spbtFFTCh2dBClick);
-    connect(spbtFFTCh10dB, &QToolButton::clicked, this, &FftPage::spbtFFTCh10dBClick);
-    connect(spbtFFTCh20dB, &QToolButton::clicked, this, &FftPage::spbtFFTCh20dBClick);
+    connectGuarded(spbtFFTCh1dB, &QToolButton::clicked, this, &FftPage::spbtFFTCh1dBClick);
+    connectGuarded(spbtFFTCh2dB, &QToolButton::clicked, this, &FftPage::spbtFFTCh2dBClick);
+    connectGuarded(spbtFFTCh10dB, &QToolButton::clicked, this, &FftPage::spbtFFTCh10dBClick);
+    connectGuarded(spbtFFTCh20dB, &QToolButton::clicked, this, &FftPage::spbtFFTCh20dBClick);
     column->addWidget(display);
 
     // FFT window and what it does to a line.
@@ -310,7 +311,7 @@ QWidget* FftPage::buildControls() {
         wg->addWidget(makeCaption(window, captions[k]), k + 1, 0);
         wg->addWidget(winParamLabels[static_cast<std::size_t>(k)], k + 1, 1);
     }
-    connect(cbFFTWinParam, &QComboBox::currentIndexChanged, this, &FftPage::cbFFTWinParamChange);
+    connectGuarded(cbFFTWinParam, &QComboBox::currentIndexChanged, this, &FftPage::cbFFTWinParamChange);
     column->addWidget(window);
 
     // Weighting by the channels' frequency responses.
@@ -334,8 +335,8 @@ QWidget* FftPage::buildControls() {
         (ch == 0 ? chboxFFTFiltrationOnCh1 : chboxFFTFiltrationOnCh2) = on;
         (ch == 0 ? spbtFFTFiltrationSetCh1 : spbtFFTFiltrationSetCh2) = set;
     }
-    connect(spbtFFTFiltrationSetCh1, &QToolButton::clicked, this, &FftPage::spbtFFTFiltrationSetCh1Click);
-    connect(spbtFFTFiltrationSetCh2, &QToolButton::clicked, this, &FftPage::spbtFFTFiltrationSetCh2Click);
+    connectGuarded(spbtFFTFiltrationSetCh1, &QToolButton::clicked, this, &FftPage::spbtFFTFiltrationSetCh1Click);
+    connectGuarded(spbtFFTFiltrationSetCh2, &QToolButton::clicked, this, &FftPage::spbtFFTFiltrationSetCh2Click);
     column->addWidget(filter);
 
     column->addStretch(1);

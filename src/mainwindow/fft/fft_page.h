@@ -132,6 +132,7 @@ private:
     void referenceClick(int channel);
     SpectrumScale scale(int channel) const;
     void drawChannel(int channel, bool newData, double spacing);
+    void startLogAxisAtFirstLine();
     void focusIfActive();
 
     PageContext& ctx;

@@ -16,7 +16,7 @@ namespace tralvex {
 
 namespace {
 
-const char* const kWidthRefused = "Перед изменением разрядности, пожалуйста, остановите запущенно измерение.";
+const char* const kWidthRefused = "Перед изменением разрядности, пожалуйста, остановите запущенное измерение.";
 
 } // namespace
 

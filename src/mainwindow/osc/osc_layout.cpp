@@ -2,6 +2,7 @@
 // control groups beside it, each with its objectName, caption, hint, Tag, group and initial state.
 
 #include "chart.h"
+#include "error_reporter.h"
 #include "chart_series.h"
 #include "marker_overlay.h"
 #include "osc/osc_page.h"
@@ -112,8 +113,8 @@ void OscPage::buildChart() {
     }
     trbarOscZeroCh1 = bars[0];
     trbarOscZeroCh2 = bars[1];
-    connect(trbarOscZeroCh1, &QSlider::valueChanged, this, &OscPage::trbarOscZeroCh1Change);
-    connect(trbarOscZeroCh2, &QSlider::valueChanged, this, &OscPage::trbarOscZeroCh2Change);
+    connectGuarded(trbarOscZeroCh1, &QSlider::valueChanged, this, &OscPage::trbarOscZeroCh1Change);
+    connectGuarded(trbarOscZeroCh2, &QSlider::valueChanged, this, &OscPage::trbarOscZeroCh2Change);
     const int barWidth = std::max(15, trbarOscZeroCh1->sizeHint().width());
     trbarOscZeroCh1->setFixedWidth(barWidth);
     trbarOscZeroCh2->setFixedWidth(barWidth);
@@ -129,9 +130,9 @@ void OscPage::buildChart() {
         level->line()->setObjectName(QString::fromLatin1(levelNames[i][1]));
         setHint(level->handle(), triggerLevelHint(i + 1));
         const int channel = i + 1;
-        connect(level, &TriggerLevelHandle::levelDragged, this,
+        connectGuarded(level, &TriggerLevelHandle::levelDragged, this,
                 [this, channel](double value) { imOscTriggerMarkerCh1MouseMove(channel, value); });
-        connect(level, &TriggerLevelHandle::dragFinished, this,
+        connectGuarded(level, &TriggerLevelHandle::dragFinished, this,
                 [this, channel](double) { imOscTriggerMarkerCh1MouseUp(channel); });
         levelHandles[static_cast<std::size_t>(i)] = level;
     }
@@ -141,9 +142,9 @@ void OscPage::buildChart() {
     markerOverlay->handle(1)->setObjectName(QStringLiteral("imOscMarker_2"));
     markerOverlay->line(0)->setObjectName(QStringLiteral("imOscMarkerLine_1"));
     markerOverlay->line(1)->setObjectName(QStringLiteral("imOscMarkerLine_2"));
-    connect(markerOverlay, &MarkerOverlay::markersUpdated, this, &OscPage::UpdateOscMarkerReadouts);
+    connectGuarded(markerOverlay, &MarkerOverlay::markersUpdated, this, &OscPage::UpdateOscMarkerReadouts);
 
-    connect(chOsc, &Chart::afterDraw, this, &OscPage::chOscAfterDraw);
+    connectGuarded(chOsc, &Chart::afterDraw, this, &OscPage::chOscAfterDraw);
 
     scbrOsc = new QScrollBar(Qt::Horizontal, this);
     scbrOsc->setObjectName(QStringLiteral("scbrOsc"));
@@ -152,7 +153,7 @@ void OscPage::buildChart() {
     scbrOsc->setRange(0, 1);
     scbrOsc->setFocusPolicy(Qt::NoFocus);
     // actionTriggered comes with the new position before the bar takes it, as a scroll event.
-    connect(scbrOsc, &QScrollBar::actionTriggered, this, [this](int) { scbrOscScroll(scbrOsc->sliderPosition()); });
+    connectGuarded(scbrOsc, &QScrollBar::actionTriggered, this, [this](int) { scbrOscScroll(scbrOsc->sliderPosition()); });
 }
 
 QWidget* OscPage::buildReadouts() {
@@ -241,8 +242,8 @@ QWidget* OscPage::buildControls() {
     }
     setHint(spbtOscRun, QStringLiteral("Запустить циклическое измерение"));
     setHint(spbtOscRunSingle, QStringLiteral("Запустить однократное измерение"));
-    connect(spbtOscRun, &QToolButton::clicked, this, &OscPage::spbtOscRunClick);
-    connect(spbtOscRunSingle, &QToolButton::clicked, this, &OscPage::spbtOscRunSingleClick);
+    connectGuarded(spbtOscRun, &QToolButton::clicked, this, &OscPage::spbtOscRunClick);
+    connectGuarded(spbtOscRunSingle, &QToolButton::clicked, this, &OscPage::spbtOscRunSingleClick);
     column->addWidget(spbtOscRun);
     column->addWidget(spbtOscRunSingle);
 
@@ -285,7 +286,7 @@ QWidget* OscPage::buildControls() {
         for (SpeedButton* b : buttons) {
             b->setCheckable(true);
             bg->addButton(b);
-            connect(b, &QToolButton::clicked, this, [this, ch, b] {
+            connectGuarded(b, &QToolButton::clicked, this, [this, ch, b] {
                 if (ch == 0)
                     spbtOscVoltDiv20Ch1Click(b);
                 else
@@ -297,8 +298,8 @@ QWidget* OscPage::buildControls() {
         box->addWidget(group);
         channels->addLayout(box);
     }
-    connect(sbOscOnCh1, &QToolButton::clicked, this, &OscPage::sbOscOnCh1Click);
-    connect(sbOscOnCh2, &QToolButton::clicked, this, &OscPage::sbOscOnCh2Click);
+    connectGuarded(sbOscOnCh1, &QToolButton::clicked, this, &OscPage::sbOscOnCh1Click);
+    connectGuarded(sbOscOnCh2, &QToolButton::clicked, this, &OscPage::sbOscOnCh2Click);
     column->addLayout(channels);
 
     // Time base.
@@ -315,7 +316,7 @@ QWidget* OscPage::buildControls() {
         timeDivGroup->addButton(b);
         timeGrid->addWidget(b, i / 3, i % 3);
         timeDivButtons.push_back(b);
-        connect(b, &QToolButton::clicked, this, [this, b] { spbtOscTimeDiv10msClick(b); });
+        connectGuarded(b, &QToolButton::clicked, this, [this, b] { spbtOscTimeDiv10msClick(b); });
         if (t.tag == 100) {
             b->setDown(true);
             LastOscTimeButton = b;
@@ -340,7 +341,7 @@ QWidget* OscPage::buildControls() {
         b->setCheckable(true);
         timeScaleGroup->addButton(b);
         scaleRow->addWidget(b);
-        connect(b, &QToolButton::clicked, this, [this, b] { spbtOscTimeScale1Click(b); });
+        connectGuarded(b, &QToolButton::clicked, this, [this, b] { spbtOscTimeScale1Click(b); });
         if (s.tag == 1)
             b->setDown(true);
     }
@@ -380,10 +381,10 @@ QWidget* OscPage::buildControls() {
     tg->addWidget(makeCaption(trigger, QStringLiteral("Фронт:")), 2, 0);
     tg->addWidget(spbtOscTriggerEdgeRising, 2, 1);
     tg->addWidget(spbtOscTriggerEdgeFailling, 2, 2);
-    connect(spbtOscTriggerOn, &QToolButton::clicked, this, &OscPage::spbtOscTriggerOnClick);
+    connectGuarded(spbtOscTriggerOn, &QToolButton::clicked, this, &OscPage::spbtOscTriggerOnClick);
     for (SpeedButton* b :
          {spbtOscTriggerSourceCh1, spbtOscTriggerSourceCh2, spbtOscTriggerEdgeRising, spbtOscTriggerEdgeFailling})
-        connect(b, &QToolButton::clicked, this, &OscPage::spbtOscTriggerSourceCh1Click);
+        connectGuarded(b, &QToolButton::clicked, this, &OscPage::spbtOscTriggerSourceCh1Click);
     column->addWidget(trigger);
 
     // Filtering by the channels' frequency responses.
@@ -411,8 +412,8 @@ QWidget* OscPage::buildControls() {
             spbtOscFiltrationSetCh2 = set;
         }
     }
-    connect(spbtOscFiltrationSetCh1, &QToolButton::clicked, this, &OscPage::spbtOscFiltrationSetCh1Click);
-    connect(spbtOscFiltrationSetCh2, &QToolButton::clicked, this, &OscPage::spbtOscFiltrationSetCh2Click);
+    connectGuarded(spbtOscFiltrationSetCh1, &QToolButton::clicked, this, &OscPage::spbtOscFiltrationSetCh1Click);
+    connectGuarded(spbtOscFiltrationSetCh2, &QToolButton::clicked, this, &OscPage::spbtOscFiltrationSetCh2Click);
     column->addWidget(filter);
 
     column->addStretch(1);

@@ -35,21 +35,10 @@ void OscPage::UpdateOscMarkerReadouts() {
     const double t2 = markerOverlay->value(1);
     const bool ms = chOsc->title(Chart::Axis::Bottom) == QStringLiteral("Время, мс");
     const QString unit = ms ? QStringLiteral(" мс") : QStringLiteral(" мкс");
-    const double factor = ms ? 1000.0 : 1'000'000.0;
-    const AcquisitionState& acq = ctx.acq;
-    const double period = latch.CapturePeriod;
-    // Channel B is drawn half a sample period after A when both are on.
-    const double offsetB = acq.ChannelOnA && acq.ChannelOnB ? period / 2.0 : 0.0;
-
-    double a1 = NoValue, a2 = NoValue, b1 = NoValue, b2 = NoValue;
-    if (srOsc_Ch1->count() >= 2) {
-        a1 = InterpolateAt(std::span<const double>(acq.VoltsA), acq.SampleCount, period, t1 / factor);
-        a2 = InterpolateAt(std::span<const double>(acq.VoltsA), acq.SampleCount, period, t2 / factor);
-    }
-    if (srOsc_Ch2->count() >= 2) {
-        b1 = InterpolateAt(std::span<const double>(acq.VoltsB), acq.SampleCount, period, t1 / factor - offsetB);
-        b2 = InterpolateAt(std::span<const double>(acq.VoltsB), acq.SampleCount, period, t2 / factor - offsetB);
-    }
+    // The values of the traces as drawn: the shared sample arrays may hold another page's
+    // measurement by now.
+    const double a1 = srOsc_Ch1->valueAt(t1), a2 = srOsc_Ch1->valueAt(t2);
+    const double b1 = srOsc_Ch2->valueAt(t1), b2 = srOsc_Ch2->valueAt(t2);
 
     lbOscMarker1Time->setText(FormatNumber(markerNumberFormat(t1), t1) + unit);
     lbOscMarker2Time->setText(FormatNumber(markerNumberFormat(t2), t2) + unit);

@@ -1,4 +1,5 @@
 #include "osc/osc_page.h"
+#include "error_reporter.h"
 #include "common/page_layout.h"
 
 #include "chart.h"
@@ -31,7 +32,7 @@ OscPage::OscPage(PageContext& context, QWidget* parent) : QWidget(parent), ctx(c
     timerResetOscTrigger->setSingleShot(true);
     // Never early: the delayed restart relies on the full 300 ms since the send.
     timerResetOscTrigger->setTimerType(Qt::PreciseTimer);
-    connect(timerResetOscTrigger, &QTimer::timeout, this, &OscPage::timerResetOscTriggerTimer);
+    connectGuarded(timerResetOscTrigger, &QTimer::timeout, this, &OscPage::timerResetOscTriggerTimer);
 
     buildChart();
     QWidget* readouts = buildReadouts();
@@ -98,9 +99,9 @@ void OscPage::connectMenu() {
     miAnalog8bit = find("miAnalog8bit");
     miAnalog10bit = find("miAnalog10bit");
     if (miAnalog8bit)
-        connect(miAnalog8bit, &QAction::triggered, this, &OscPage::miAnalog8bitClick);
+        connectGuarded(miAnalog8bit, &QAction::triggered, this, &OscPage::miAnalog8bitClick);
     if (miAnalog10bit)
-        connect(miAnalog10bit, &QAction::triggered, this, &OscPage::miAnalog10bitClick);
+        connectGuarded(miAnalog10bit, &QAction::triggered, this, &OscPage::miAnalog10bitClick);
 
     static const char* const kItems[2][4] = {
         {"miEvenningCh1No", "miEvenningCh1Min", "miEvenningCh1Middle", "miEvenningCh1Max"},
@@ -112,7 +113,7 @@ void OscPage::connectMenu() {
             miEvenning[ch][level] = item;
             if (!item)
                 continue;
-            connect(item, &QAction::triggered, this, [this, ch, level] {
+            connectGuarded(item, &QAction::triggered, this, [this, ch, level] {
                 if (ch == 0)
                     miEvenningCh1Click(level);
                 else

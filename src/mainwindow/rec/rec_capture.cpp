@@ -3,6 +3,8 @@
 // recording, whether stopped, auto-stopped or cut short by the stream.
 
 #include "chart.h"
+#include "error_reporter.h"
+#include "user_error.h"
 #include "chart_series.h"
 #include "rec/rec_page.h"
 #include "rec/rec_rules.h"
@@ -21,6 +23,9 @@
 #include <chrono>
 
 namespace tralvex {
+
+const char* const kRecorderStreamEndedText =
+    "Запись остановлена: прибор перестал передавать данные.\r\nПроверьте подключение прибора и запустите запись снова.";
 
 namespace {
 
@@ -69,7 +74,7 @@ void RecPage::startRecording() {
     ctx.usb.UsbWrite(RecorderStartFrame(ctx.acq.ChannelOnA, ctx.acq.ChannelOnB, RecordRangeX10A, RecordRangeX10B));
     auto* worker = new TWaitDataRecThread(
         ctx.usb, this, [this](const Frame& frame) { ProcessRecorderFrame(frame); }, this);
-    connect(worker, &QThread::finished, this, &RecPage::RecorderRunFinished, Qt::QueuedConnection);
+    connectGuarded(worker, &QThread::finished, this, &RecPage::RecorderRunFinished, Qt::QueuedConnection);
     RecordWorker = worker;
     worker->start(QThread::NormalPriority);
 }
@@ -133,9 +138,13 @@ void RecPage::RecorderRunFinished() {
     if (!worker || !worker->isFinished())
         return;
     worker->wait();
+    const bool streamEnded = worker->StreamEnded() && !closing;
     RecordWorker = nullptr;
     worker->deleteLater();
     endRecording();
+    // Neither the user nor the auto-stop ended it: the instrument stopped sending.
+    if (streamEnded)
+        reportError(window(), UserError(kRecorderStreamEndedText));
 }
 
 void RecPage::endRecording() {

@@ -3,6 +3,7 @@
 // group and initial state.
 
 #include "chart.h"
+#include "error_reporter.h"
 #include "chart_series.h"
 #include "marker_overlay.h"
 #include "common/page_layout.h"
@@ -89,8 +90,8 @@ void RecPage::buildChart() {
     }
     trbarRecZeroCh1 = bars[0];
     trbarRecZeroCh2 = bars[1];
-    connect(trbarRecZeroCh1, &QSlider::valueChanged, this, &RecPage::trbarRecZeroCh1Change);
-    connect(trbarRecZeroCh2, &QSlider::valueChanged, this, &RecPage::trbarRecZeroCh2Change);
+    connectGuarded(trbarRecZeroCh1, &QSlider::valueChanged, this, &RecPage::trbarRecZeroCh1Change);
+    connectGuarded(trbarRecZeroCh2, &QSlider::valueChanged, this, &RecPage::trbarRecZeroCh2Change);
     const int barWidth = std::max(15, trbarRecZeroCh1->sizeHint().width());
     trbarRecZeroCh1->setFixedWidth(barWidth);
     trbarRecZeroCh2->setFixedWidth(barWidth);
@@ -101,8 +102,8 @@ void RecPage::buildChart() {
     markerOverlay->handle(1)->setObjectName(QStringLiteral("imRecMarker_2"));
     markerOverlay->line(0)->setObjectName(QStringLiteral("imRecMarkerLine_1"));
     markerOverlay->line(1)->setObjectName(QStringLiteral("imRecMarkerLine_2"));
-    connect(markerOverlay, &MarkerOverlay::markersUpdated, this, &RecPage::UpdateRecMarkerReadouts);
-    connect(chRec, &Chart::afterDraw, this, &RecPage::chRecAfterDraw);
+    connectGuarded(markerOverlay, &MarkerOverlay::markersUpdated, this, &RecPage::UpdateRecMarkerReadouts);
+    connectGuarded(chRec, &Chart::afterDraw, this, &RecPage::chRecAfterDraw);
 
     scbrRec = new QScrollBar(Qt::Horizontal, this);
     scbrRec->setObjectName(QStringLiteral("scbrRec"));
@@ -110,7 +111,7 @@ void RecPage::buildChart() {
     scbrRec->setRange(0, 1);
     scbrRec->setFocusPolicy(Qt::NoFocus);
     // actionTriggered comes with the new position before the bar takes it, as a scroll event.
-    connect(scbrRec, &QScrollBar::actionTriggered, this, [this](int) { scbrRecScroll(scbrRec->sliderPosition()); });
+    connectGuarded(scbrRec, &QScrollBar::actionTriggered, this, [this](int) { scbrRecScroll(scbrRec->sliderPosition()); });
 }
 
 QWidget* RecPage::buildReadouts() {
@@ -166,7 +167,7 @@ QWidget* RecPage::buildControls() {
     spbtRecRun->setFont(bold);
     spbtRecRun->setTextColor(SpeedButton::TextColor::Green);
     setHint(spbtRecRun, QStringLiteral("Начать записывать сигнал"));
-    connect(spbtRecRun, &QToolButton::clicked, this, &RecPage::spbtRecRunClick);
+    connectGuarded(spbtRecRun, &QToolButton::clicked, this, &RecPage::spbtRecRunClick);
     column->addWidget(spbtRecRun);
 
     // Channels with their ranges side by side.
@@ -204,7 +205,7 @@ QWidget* RecPage::buildControls() {
                            .arg(hintLetter[ch], QString::fromUtf8(v.caption)));
             bg->addButton(b);
             grid->addWidget(b, i / 2, i % 2);
-            connect(b, &QToolButton::clicked, this, [this, ch, b] {
+            connectGuarded(b, &QToolButton::clicked, this, [this, ch, b] {
                 if (ch == 0)
                     spbtRecVoltDiv20Ch1Click(b);
                 else
@@ -218,8 +219,8 @@ QWidget* RecPage::buildControls() {
         box->addWidget(group);
         channels->addLayout(box);
     }
-    connect(sbRecOnCh1, &QToolButton::clicked, this, &RecPage::sbRecOnCh1Click);
-    connect(sbRecOnCh2, &QToolButton::clicked, this, &RecPage::sbRecOnCh2Click);
+    connectGuarded(sbRecOnCh1, &QToolButton::clicked, this, &RecPage::sbRecOnCh1Click);
+    connectGuarded(sbRecOnCh2, &QToolButton::clicked, this, &RecPage::sbRecOnCh2Click);
     column->addLayout(channels);
 
     grboxRecTimeDiv = new QGroupBox(QStringLiteral("Время/дел."), panel);
@@ -237,7 +238,7 @@ QWidget* RecPage::buildControls() {
                              : QStringLiteral("Задание периода дискретизации Tд =10 мс"));
         timeDivGroup->addButton(b);
         timeGrid->addWidget(b, i / 3, i % 3);
-        connect(b, &QToolButton::clicked, this, [this, b] { spbtRecTimeDiv50sClick(b); });
+        connectGuarded(b, &QToolButton::clicked, this, [this, b] { spbtRecTimeDiv50sClick(b); });
         if (t.tag == 1) {
             b->setDown(true);
             LastRecTimeButton = b;

@@ -1,4 +1,5 @@
 #include "rec/rec_page.h"
+#include "error_reporter.h"
 #include "common/page_layout.h"
 
 #include "chart.h"
@@ -30,12 +31,12 @@ RecPage::RecPage(PageContext& context, QWidget* parent) : QWidget(parent), ctx(c
     timerRecNoSetMinMax->setObjectName(QStringLiteral("timerRecNoSetMinMax"));
     timerRecNoSetMinMax->setInterval(10000);
     timerRecNoSetMinMax->setSingleShot(true);
-    connect(timerRecNoSetMinMax, &QTimer::timeout, this, &RecPage::timerRecNoSetMinMaxTimer);
+    connectGuarded(timerRecNoSetMinMax, &QTimer::timeout, this, &RecPage::timerRecNoSetMinMaxTimer);
     timerNoSetScrBar = new QTimer(this);
     timerNoSetScrBar->setObjectName(QStringLiteral("timerNoSetScrBar"));
     timerNoSetScrBar->setInterval(100);
     timerNoSetScrBar->setSingleShot(true);
-    connect(timerNoSetScrBar, &QTimer::timeout, this, &RecPage::timerNoSetScrBarTimer);
+    connectGuarded(timerNoSetScrBar, &QTimer::timeout, this, &RecPage::timerNoSetScrBarTimer);
 
     buildChart();
     QWidget* readouts = buildReadouts();

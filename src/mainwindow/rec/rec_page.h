@@ -23,6 +23,9 @@ class QTimer;
 
 namespace tralvex {
 
+// Shown when a recording ends because the instrument's stream stopped.
+extern const char* const kRecorderStreamEndedText;
+
 class Chart;
 class MarkerOverlay;
 class Series;

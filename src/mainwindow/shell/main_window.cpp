@@ -1,7 +1,7 @@
 #include "shell/main_window.h"
 
 #include "picture_source.h"
-#include "shell/error_box.h"
+#include "error_reporter.h"
 #include "shell/menu_bar.h"
 #include "shell/page_list.h"
 #include "usb.h"
@@ -42,7 +42,7 @@ void TfmMain::buildPages() {
         page->connectMenu();
     }
     activePage_ = currentPage();
-    connect(pgcntrMain_, &QTabWidget::currentChanged, this, &TfmMain::pgcntrMainChange);
+    connectGuarded(pgcntrMain_, &QTabWidget::currentChanged, this, &TfmMain::pgcntrMainChange);
 }
 
 MainPage* TfmMain::currentPage() const {
@@ -141,7 +141,7 @@ void TfmMain::runStartDevice() {
     try {
         usb_.StartDevice(acq_.CalibrationTable, acq_.Adc8Bit);
     } catch (const std::exception& error) {
-        showErrorBox(this, error);
+        reportError(this, error);
     }
     deviceStartDone_ = true;
     emit deviceStartFinished();
@@ -155,7 +155,7 @@ void TfmMain::closeEvent(QCloseEvent* event) {
     try {
         writeSettings();
     } catch (const std::exception& error) {
-        showErrorBox(this, error);
+        reportError(this, error);
     }
     QMainWindow::closeEvent(event);
 }

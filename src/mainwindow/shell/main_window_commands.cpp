@@ -1,6 +1,8 @@
 // The small menu commands of the main window: quit, clear, firmware update, help, about.
 
 #include "about.h"
+#include "error_reporter.h"
+#include "open_external.h"
 #include "shell/main_window.h"
 #include "user_error.h"
 
@@ -14,13 +16,13 @@
 namespace tralvex {
 
 void TfmMain::connectShellMenu() {
-    connect(menuAction("miFileQuit"), &QAction::triggered, this, &TfmMain::miFileQuitClick);
-    connect(menuAction("miEditClear"), &QAction::triggered, this, &TfmMain::miEditClearClick);
-    connect(menuAction("miUpDate"), &QAction::triggered, this, &TfmMain::miUpDateClick);
-    connect(menuAction("miHelp"), &QAction::triggered, this, &TfmMain::miHelpClick);
-    connect(menuAction("miAbout"), &QAction::triggered, this, &TfmMain::miAboutClick);
-    connect(menuAction("miClbr"), &QAction::triggered, this, &TfmMain::miClbrClick);
-    connect(menuAction("miAnalogSound"), &QAction::triggered, this, &TfmMain::miAnalogSoundClick);
+    connectGuarded(menuAction("miFileQuit"), &QAction::triggered, this, &TfmMain::miFileQuitClick);
+    connectGuarded(menuAction("miEditClear"), &QAction::triggered, this, &TfmMain::miEditClearClick);
+    connectGuarded(menuAction("miUpDate"), &QAction::triggered, this, &TfmMain::miUpDateClick);
+    connectGuarded(menuAction("miHelp"), &QAction::triggered, this, &TfmMain::miHelpClick);
+    connectGuarded(menuAction("miAbout"), &QAction::triggered, this, &TfmMain::miAboutClick);
+    connectGuarded(menuAction("miClbr"), &QAction::triggered, this, &TfmMain::miClbrClick);
+    connectGuarded(menuAction("miAnalogSound"), &QAction::triggered, this, &TfmMain::miAnalogSoundClick);
 }
 
 void TfmMain::miFileQuitClick() {
@@ -37,7 +39,7 @@ void TfmMain::miHelpClick() {
         QDir::cleanPath(QFileInfo(QString::fromStdString(options_.folders.helpFile.string())).absoluteFilePath());
     if (!QFileInfo(path).isFile())
         throw UserError(("Не найден файл помощи:\r\n" + path).toStdString());
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    openExternal(QUrl::fromLocalFile(path), this);
 }
 
 void TfmMain::miAboutClick() {

@@ -2,7 +2,7 @@
 // the file. Each page adds its own rows; a row lands at its key's place in the file order.
 
 #include "shell/main_window.h"
-#include "shell/error_box.h"
+#include "error_reporter.h"
 
 #include <QDir>
 #include <QTabWidget>
@@ -62,12 +62,12 @@ void TfmMain::readSettings() {
         ini = IniFile::load(options_.folders.settingsFile);
     } catch (const std::exception& error) {
         // An unreadable file is reported and the defaults apply.
-        showErrorBox(this, error);
+        reportError(this, error);
     }
     try {
         settings_.applyAll(ini);
     } catch (const std::exception& error) {
-        showErrorBox(this, error);
+        reportError(this, error);
     }
 }
 

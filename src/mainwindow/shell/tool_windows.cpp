@@ -5,7 +5,7 @@
 #include "clbr.h"
 #include "filtration.h"
 #include "shell/main_window.h"
-#include "shell/error_box.h"
+#include "error_reporter.h"
 #include "osc_buzzer.h"
 #include "update.h"
 #include "user_error.h"
@@ -31,13 +31,6 @@ void TfmMain::setToolWindows(const ToolWindows& windows) {
     tools_ = windows;
     for (auto it = folders.begin(); it != folders.end(); ++it)
         setDialogFolder(it.key(), it.value());
-    auto errorBox = [this](const QString& text) { showErrorBox(this, text); };
-    if (tools_.filtr)
-        tools_.filtr->setErrorBoxFunction(errorBox);
-    if (tools_.clbr)
-        tools_.clbr->setErrorBoxFunction(errorBox);
-    if (tools_.update)
-        tools_.update->setErrorBoxFunction(errorBox);
     if (QAction* clbr = menuAction("miClbr"))
         clbr->setEnabled(tools_.clbr != nullptr);
 }
@@ -84,7 +77,7 @@ void TfmMain::checkSoundAlerts() {
 
 void TfmMain::miUpDateClick() {
     if (anyPageMeasuring())
-        throw UserError("Перед обновлением ПО, пожалуйста, остановите запущенно измерение.");
+        throw UserError("Перед обновлением ПО, пожалуйста, остановите запущенное измерение.");
     if (tools_.update)
         tools_.update->exec();
 }
