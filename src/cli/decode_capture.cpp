@@ -6,28 +6,30 @@
 #include "user_error.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace tralvex::cli {
 
 namespace {
 
 std::vector<std::uint8_t> readWhole(const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec))
+        throw UserError("Не удалось прочитать файл " + path + ": это папка.");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw UserError("Не удалось открыть файл " + path + ".");
     std::vector<std::uint8_t> bytes;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    in.seekg(0, std::ios::beg);
-    if (size > 0) { // one read for a plain file
-        bytes.resize(static_cast<std::size_t>(size));
-        in.read(reinterpret_cast<char*>(bytes.data()), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    } else { // a pipe cannot tell its length
-        in.clear();
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    if (const auto size = std::filesystem::file_size(path, ec); !ec)
+        bytes.reserve(size);
+    // In pieces, so a pipe, which cannot tell its length, reads as well as a plain file.
+    constexpr std::size_t kPiece = 1 << 20;
+    while (in) {
+        const std::size_t had = bytes.size();
+        bytes.resize(had + kPiece);
+        in.read(reinterpret_cast<char*>(bytes.data() + had), kPiece);
+        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
     }
     if (in.bad())
         throw UserError("Не удалось прочитать файл " + path + ".");
