@@ -99,10 +99,8 @@ std::string russian(const CLI::ParseError& e) {
     const std::string text = e.what();
     if (dynamic_cast<const CLI::ValidationError*>(&e))
         return "Недопустимое значение параметра " + text + ".";
-    if (dynamic_cast<const CLI::ArgumentMismatch*>(&e)) {
-        const std::string name = optionIn(text);
+    if (const std::string name = optionIn(text); dynamic_cast<const CLI::ArgumentMismatch*>(&e) && !name.empty())
         return "Параметру " + name + " нужно значение: " + name + "=...";
-    }
     return "Ошибка в командной строке: " + text;
 }
 
