@@ -9,6 +9,7 @@ packages=(
     qt6-base-dev qt6-svg-dev qt6-multimedia-dev       # windows, pictures, sound
     qt6-translations-l10n libqcustomplot-dev          # Russian Qt dialogs, charts
     libusb-1.0-0-dev                                  # the instrument
+    libcli11-dev                                      # tralvex-cli option parsing
     googletest libgtest-dev libbenchmark-dev          # tests and benchmarks
     umockdev libumockdev-dev                          # the libusb backend's test without hardware
     libfftw3-dev                                      # reference transform in the DSP benchmark

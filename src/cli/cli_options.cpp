@@ -1,10 +1,13 @@
 #include "cli_options.h"
 
+#include "cli_checks.h"
+#include "cli_decode_options.h"
 #include "user_error.h"
 
+#include <CLI/CLI.hpp>
+
 #include <algorithm>
-#include <charconv>
-#include <initializer_list>
+#include <limits>
 
 namespace tralvex::cli {
 
@@ -14,169 +17,176 @@ const char* const kCliUsage =
     "       [--trigger=off|A|B] [--edge=rising|falling] [--level=V] [--smooth-a=0..3] [--smooth-b=0..3]\n"
     "  fft  [--channels=..] [--range-a=MV] [--range-b=MV] [--rate=HZ] [--window=0..4] [--adc=8|10]\n"
     "  rec  [--channels=..] [--range-a=MV] [--range-b=MV] [--tag=N] [--seconds=S] [--adc=8|10]\n"
-    "  common: [--frames=N] [--timeout=S] [--csv] [--params] [--output=FILE]\n"
-    "see README.md for examples";
+    "       common: [--frames=N] [--timeout=S] [--csv] [--params] [--output=FILE]\n"
+    "  decode (--input=FILE | --raw=FILE --period=US) [--marker1=US] [--marker2=US] [--output=FILE]\n"
+    "       uart --rx=CH --tx=CH [--baud=N] [--data-bits=5..8] [--parity=none|even|odd] [--stop-bits=1|2]\n"
+    "       spi --sck=CH --miso=CH --mosi=CH [--cpol=0|1] [--cpha=0|1] [--order=msb|lsb]\n"
+    "       i2c --scl=CH --sda=CH\n"
+    "       onewire --dq=CH [--device=ds18x20|none]\n"
+    "  COMMAND --help shows the options of a command; see README.md for examples";
 
 namespace {
 
-[[noreturn]] void bad(const std::string& option, const std::string& value) {
-    throw UserError("Недопустимое значение параметра " + option + ": «" + value + "».");
+constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+const std::vector<int> kRanges = {20000, 10000, 5000, 2000, 1000, 500, 200, 100};
+
+// Texts of the options that are turned into settings once the command line is read.
+struct AnalogWords {
+    std::string channels = "AB";
+    int adcBits = 10;
+    std::string trigger = "off";
+    std::string edge = "rising";
+};
+
+// Options every analogue command shares. Returns the --frames option (whether it was given
+// matters to the recorder).
+CLI::Option* addAnalogOptions(CLI::App& cmd, CliOptions& o, AnalogWords& w) {
+    cmd.add_option("--channels", w.channels, "Включенные каналы")->check(WordOf({"A", "B", "AB"}));
+    cmd.add_option("--range-a", o.rangeMvA, "Диапазон канала A, мВ")->check(IntegerOneOf(kRanges));
+    cmd.add_option("--range-b", o.rangeMvB, "Диапазон канала B, мВ")->check(IntegerOneOf(kRanges));
+    cmd.add_option("--adc", w.adcBits, "Разрядность АЦП")->check(IntegerOneOf({8, 10}));
+    CLI::Option* frames = cmd.add_option("--frames", o.frames, "Число кадров")->check(IntegerIn(1, 100000));
+    cmd.add_option("--timeout", o.timeoutSeconds, "Сколько ждать кадр, с")->check(NumberIn(0, kNoLimit, false));
+    cmd.add_flag("--csv", o.csv, "Данные в CSV (по умолчанию, если нет --params)");
+    cmd.add_flag("--params", o.params, "Параметры сигнала в стандартный вывод");
+    cmd.add_option("--output", o.outputPath, "Записать результат в файл");
+    return frames;
 }
 
-long long integer(const std::string& option, const std::string& value) {
-    long long n = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), n);
-    if (value.empty() || ec != std::errc() || end != value.data() + value.size())
-        bad(option, value);
-    return n;
+void addOscOptions(CLI::App& osc, CliOptions& o, AnalogWords& w) {
+    osc.add_option("--tag", o.timeDivTag, "Период дискретизации, мкс (Tag кнопки время/дел.)")
+        ->check(IntegerOneOf({5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000}));
+    osc.add_option("--trigger", w.trigger, "Канал синхронизации")->check(WordOf({"off", "A", "B"}));
+    osc.add_option("--edge", w.edge, "Фронт синхронизации")->check(WordOf({"rising", "falling"}));
+    osc.add_option("--level", o.triggerLevel, "Уровень синхронизации, В")->check(AnyNumber());
+    osc.add_option("--smooth-a", o.smoothA, "Сглаживание канала A")->check(IntegerIn(0, 3));
+    osc.add_option("--smooth-b", o.smoothB, "Сглаживание канала B")->check(IntegerIn(0, 3));
 }
 
-double number(const std::string& option, const std::string& value) {
-    double v = 0;
-    auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), v);
-    if (value.empty() || ec != std::errc() || end != value.data() + value.size())
-        bad(option, value);
-    return v;
+CLI::Validator clockChoice() {
+    return CLI::Validator(
+        [](std::string& value) {
+            double factor = 0;
+            const bool ok = value == "real" || value == "instant" || value == "accelerated" ||
+                            (value.rfind("accelerated:", 0) == 0 && ReadNumber(value.substr(12), factor) && factor > 0);
+            return ok ? std::string() : "«" + value + "»";
+        },
+        "real|instant|accelerated[:FACTOR]");
 }
 
-int oneOf(const std::string& option, const std::string& value, std::initializer_list<int> allowed) {
-    long long n = integer(option, value);
-    if (std::find(allowed.begin(), allowed.end(), n) == allowed.end())
-        bad(option, value);
-    return static_cast<int>(n);
+void applyClock(const std::string& text, CliOptions& o) {
+    if (text.empty())
+        return;
+    if (text == "real")
+        o.clock = ClockChoice::Real;
+    else if (text == "instant")
+        o.clock = ClockChoice::Instant;
+    else {
+        o.clock = ClockChoice::Accelerated;
+        o.clockFactor = text.size() > 12 ? std::stod(text.substr(12)) : 10.0;
+    }
 }
 
-constexpr std::initializer_list<int> kRanges = {20000, 10000, 5000, 2000, 1000, 500, 200, 100};
+// The option a CLI11 message is about: its first word that starts with "--".
+std::string optionIn(const std::string& message) {
+    const auto at = message.find("--");
+    if (at == std::string::npos)
+        return "";
+    return message.substr(at, message.find_first_of(" :,", at) - at);
+}
+
+std::string russian(const CLI::ParseError& e) {
+    const std::string text = e.what();
+    if (dynamic_cast<const CLI::ValidationError*>(&e))
+        return "Недопустимое значение параметра " + text + ".";
+    if (const std::string name = optionIn(text); dynamic_cast<const CLI::ArgumentMismatch*>(&e) && !name.empty())
+        return "Параметру " + name + " нужно значение: " + name + "=...";
+    return "Ошибка в командной строке: " + text;
+}
+
+void russianHelp(CLI::App& app) {
+    auto f = app.get_formatter();
+    f->label("Usage", "Запуск");
+    f->label("OPTIONS", "ПАРАМЕТРЫ");
+    f->label("SUBCOMMAND", "КОМАНДА");
+    f->label("SUBCOMMANDS", "КОМАНДЫ");
+    f->label("REQUIRED", "обязательно");
+    f->column_width(36);
+}
 
 } // namespace
 
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     CliOptions o;
-    bool haveCommand = false;
-    std::optional<std::string> tagText;
-    for (std::size_t at = 0; at < args.size(); ++at) {
-        const std::string& arg = args[at];
-        if (!haveCommand && arg.rfind("--", 0) != 0) {
-            if (arg == "osc")
-                o.command = Command::Osc;
-            else if (arg == "fft")
-                o.command = Command::Fft;
-            else if (arg == "rec")
-                o.command = Command::Rec;
-            else
-                throw UserError("Неизвестная команда: «" + arg + "» (osc, fft или rec).");
-            haveCommand = true;
-            continue;
-        }
-        auto eq = arg.find('=');
-        std::string name = arg.substr(0, eq);
-        std::string value = eq == std::string::npos ? std::string() : arg.substr(eq + 1);
-        bool hasValue = eq != std::string::npos;
-        // "--name value" works as well as "--name=value" for the options that need a value.
-        auto needValue = [&] {
-            if (!hasValue && at + 1 < args.size() && args[at + 1].rfind("--", 0) != 0) {
-                value = args[++at];
-                hasValue = true;
-            }
-            if (!hasValue)
-                throw UserError("Параметру " + name + " нужно значение: " + name + "=...");
-        };
-        if (name == "--simulator") {
-            o.simulator = true;
-            o.scenarioPath = value;
-        } else if (name == "--clock") {
-            needValue();
-            if (value == "real")
-                o.clock = ClockChoice::Real;
-            else if (value == "instant")
-                o.clock = ClockChoice::Instant;
-            else if (value.rfind("accelerated", 0) == 0) {
-                o.clock = ClockChoice::Accelerated;
-                o.clockFactor = value.size() > 12 && value[11] == ':' ? number(name, value.substr(12)) : 10.0;
-                if (!(o.clockFactor > 0))
-                    bad(name, value);
-            } else
-                bad(name, value);
-        } else if (name == "--channels") {
-            needValue();
-            if (value != "A" && value != "B" && value != "AB")
-                bad(name, value);
-            o.channelA = value.find('A') != std::string::npos;
-            o.channelB = value.find('B') != std::string::npos;
-        } else if (name == "--range-a") {
-            needValue();
-            o.rangeMvA = oneOf(name, value, kRanges);
-        } else if (name == "--range-b") {
-            needValue();
-            o.rangeMvB = oneOf(name, value, kRanges);
-        } else if (name == "--adc") {
-            needValue();
-            o.adc8Bit = oneOf(name, value, {8, 10}) == 8;
-        } else if (name == "--tag") {
-            needValue();
-            tagText = value; // its allowed values depend on the command
-        } else if (name == "--trigger") {
-            needValue();
-            if (value == "off")
-                o.triggerSource.reset();
-            else if (value == "A" || value == "B")
-                o.triggerSource = value[0];
-            else
-                bad(name, value);
-        } else if (name == "--edge") {
-            needValue();
-            if (value != "rising" && value != "falling")
-                bad(name, value);
-            o.triggerRising = value == "rising";
-        } else if (name == "--level") {
-            needValue();
-            o.triggerLevel = number(name, value);
-        } else if (name == "--smooth-a") {
-            needValue();
-            o.smoothA = oneOf(name, value, {0, 1, 2, 3});
-        } else if (name == "--smooth-b") {
-            needValue();
-            o.smoothB = oneOf(name, value, {0, 1, 2, 3});
-        } else if (name == "--rate") {
-            needValue();
-            o.rateTag = oneOf(name, value, {100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000});
-        } else if (name == "--window") {
-            needValue();
-            o.window = oneOf(name, value, {0, 1, 2, 3, 4});
-        } else if (name == "--frames") {
-            needValue();
-            long long n = integer(name, value);
-            if (n < 1 || n > 100000)
-                bad(name, value);
-            o.frames = static_cast<int>(n);
-            o.framesGiven = true;
-        } else if (name == "--seconds") {
-            needValue();
-            o.seconds = number(name, value);
-            if (!(*o.seconds >= 0) || *o.seconds > 40 * 3600.0)
-                bad(name, value);
-        } else if (name == "--timeout") {
-            needValue();
-            o.timeoutSeconds = number(name, value);
-            if (!(o.timeoutSeconds > 0))
-                bad(name, value);
-        } else if (name == "--csv" && !hasValue) {
-            o.csv = true;
-        } else if (name == "--params" && !hasValue) {
-            o.params = true;
-        } else if (name == "--output") {
-            needValue();
-            o.outputPath = value;
-        } else {
-            throw UserError("Неизвестный параметр командной строки: «" + arg + "».");
-        }
+    CLI::App app("Осциллограф, анализатор спектра, самописец и декодирование логических диаграмм", "tralvex-cli");
+    russianHelp(app);
+    app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
+    app.option_defaults()->group("Параметры");
+    app.option_defaults()->always_capture_default();
+    app.set_help_flag("-h,--help", "Показать справку (и справку команды после ее имени)");
+    app.allow_extras(); // reported below in Russian
+    app.fallthrough();  // the instrument's options may follow the command
+    std::string clockText;
+    CLI::Option* simulator =
+        app.add_option("--simulator", o.scenarioPath, "Имитатор прибора (со сценарием из файла)")->expected(0, 1);
+    app.add_option("--clock", clockText, "Часы имитатора")->check(clockChoice());
+
+    AnalogWords words;
+    std::vector<CLI::Option*> frames;
+    CLI::App* osc = AddCommand(app, "osc", "Кадры осциллографа (CSV: t_s,a_V,b_V)");
+    frames.push_back(addAnalogOptions(*osc, o, words));
+    addOscOptions(*osc, o, words);
+    CLI::App* fft = AddCommand(app, "fft", "Амплитудные спектры (CSV: f_Hz,a_V,b_V)");
+    frames.push_back(addAnalogOptions(*fft, o, words));
+    fft->add_option("--rate", o.rateTag, "Частота дискретизации, Гц")
+        ->check(IntegerOneOf({100, 200, 500, 1000, 2000, 5000, 10000, 20000, 50000, 100000, 200000}));
+    fft->add_option("--window", o.window, "Окно БПФ")->check(IntegerIn(0, 4));
+    CLI::App* rec = AddCommand(app, "rec", "Запись самописца (CSV: t_s,a_V,b_V)");
+    frames.push_back(addAnalogOptions(*rec, o, words));
+    rec->add_option("--tag", o.recTag, "Усреднение: отсчетов на точку")
+        ->check(IntegerOneOf({1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000}));
+    double recordSeconds = 0;
+    CLI::Option* seconds =
+        rec->add_option("--seconds", recordSeconds, "Длительность записи, с")->check(NumberIn(0, 40 * 3600.0));
+    DecodeCommandLine decode(app, o.decode, o.outputPath);
+
+    std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes them last first
+    try {
+        app.parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+        o.helpText = app.help();
+        return o;
+    } catch (const CLI::ParseError& e) {
+        throw UserError(russian(e));
     }
+    const std::vector<std::string> extra = app.remaining(true);
+    const bool haveCommand = osc->parsed() || fft->parsed() || rec->parsed() || decode.parsed();
+    if (!extra.empty() && !haveCommand && extra.front().rfind("-", 0) != 0)
+        throw UserError("Неизвестная команда: «" + extra.front() + "» (osc, fft, rec или decode).");
+    if (!extra.empty())
+        throw UserError("Неизвестный параметр командной строки: «" + extra.front() + "».");
     if (!haveCommand)
-        throw UserError("Не задана команда (osc, fft или rec).");
-    if (tagText && o.command == Command::Rec)
-        o.recTag = oneOf("--tag", *tagText, {1, 2, 5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000});
-    else if (tagText)
-        o.timeDivTag = oneOf("--tag", *tagText, {5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000});
+        throw UserError("Не задана команда (osc, fft, rec или decode).");
+
+    o.simulator = simulator->count() > 0;
+    applyClock(clockText, o);
+    o.command = osc->parsed()   ? Command::Osc
+                : fft->parsed() ? Command::Fft
+                : rec->parsed() ? Command::Rec
+                                : Command::Decode;
+    if (o.command == Command::Decode) {
+        decode.finish(o.decode);
+        return o;
+    }
+    o.channelA = words.channels.find('A') != std::string::npos;
+    o.channelB = words.channels.find('B') != std::string::npos;
+    o.adc8Bit = words.adcBits == 8;
+    if (words.trigger != "off")
+        o.triggerSource = words.trigger[0];
+    o.triggerRising = words.edge == "rising";
+    o.framesGiven = std::any_of(frames.begin(), frames.end(), [](CLI::Option* f) { return f->count() > 0; });
+    if (seconds->count() > 0)
+        o.seconds = recordSeconds;
     if (!o.csv && !o.params)
         o.csv = true;
     return o;

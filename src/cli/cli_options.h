@@ -1,13 +1,15 @@
 #pragma once
 // Command line of tralvex-cli: the instrument to open, one sub-command and its options.
 
+#include "decode_options.h"
+
 #include <optional>
 #include <string>
 #include <vector>
 
 namespace tralvex::cli {
 
-enum class Command { Osc, Fft, Rec };
+enum class Command { Osc, Fft, Rec, Decode };
 enum class ClockChoice { Scenario, Real, Instant, Accelerated };
 
 struct CliOptions {
@@ -39,10 +41,14 @@ struct CliOptions {
     // rec
     int recTag = 1;
     std::optional<double> seconds;
+    // decode: works on a stored capture, without the instrument
+    DecodeOptions decode;
 
     bool csv = false;       // the data as CSV on standard output (default when --params is not given)
     bool params = false;    // signal parameters on standard output instead of standard error
     std::string outputPath; // write standard output's text to this file instead (atomically)
+
+    std::string helpText; // --help was asked for: this text is the whole output
 };
 
 // Throws UserError with a Russian text for anything it cannot use.

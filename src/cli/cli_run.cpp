@@ -2,12 +2,13 @@
 
 #include "atomic_write.h"
 #include "cli_options.h"
+#include "decode_run.h"
+#include "fft_frame.h"
 #include "libusb_backend.h"
 #include "osc_frame.h"
 #include "recorder_points.h"
 #include "scenario.h"
 #include "simulated_backend.h"
-#include "fft_frame.h"
 #include "usb.h"
 #include "user_error.h"
 
@@ -221,21 +222,48 @@ void runRec(Link& link, const CliOptions& o, AcquisitionState& st, Output& out, 
                                   << '\n';
 }
 
+// Messages are written with "\r\n" between lines, as the windows show them.
+std::string plainLines(std::string text) {
+    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
+        text.replace(at, 2, "\n");
+    return text;
+}
+
+// Standard output's text, or the --output file written whole.
+void deliver(const CliOptions& o, const std::string& text, std::ostream& out) {
+    if (o.outputPath.empty())
+        out << text;
+    else
+        WriteFileAtomically(o.outputPath, text);
+}
+
+int runDecode(const CliOptions& o, std::ostream& out, std::ostream& err) {
+    try {
+        deliver(o, RunDecode(o.decode), out);
+        return kExitOk;
+    } catch (const std::exception& e) {
+        err << plainLines(e.what()) << '\n';
+        return kExitFailed;
+    }
+}
+
 } // namespace
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const sim::Scenario* scenarioOverride) {
-    if (args.size() == 1 && (args[0] == "--help" || args[0] == "-h")) {
-        out << kCliUsage << '\n';
-        return kExitOk;
-    }
     CliOptions o;
     try {
         o = ParseCliOptions(args);
     } catch (const UserError& e) {
-        err << e.what() << '\n' << kCliUsage << '\n';
+        err << plainLines(e.what()) << '\n' << kCliUsage << '\n';
         return kExitUsage;
     }
+    if (!o.helpText.empty()) {
+        out << o.helpText;
+        return kExitOk;
+    }
+    if (o.command == Command::Decode)
+        return runDecode(o, out, err);
     try {
         Link link;
         openLink(link, o, scenarioOverride);
@@ -260,22 +288,19 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         case Command::Rec:
             runRec(link, o, st, output, err);
             break;
+        case Command::Decode: // handled above: it needs no instrument
+            break;
         }
         link.session->UsbReset(st.Adc8Bit); // the instrument stops whatever it was doing
         std::string text = output.data.str();
         if (o.params)
             text +=
                 (o.csv ? "\n" : "") + std::string("channel,frame,Uc_V,Uv_V,Umax_V,Umin_V,F_Hz\n") + output.params.str();
-        if (o.outputPath.empty())
-            out << text;
-        else
-            WriteFileAtomically(o.outputPath, text);
+        deliver(o, text, out);
         return kExitOk;
     } catch (const std::exception& e) {
-        std::string text = e.what();
-        for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-            text.replace(at, 2, "\n");
-        err << text << '\n' << "hint: connect the instrument, or try the simulated one with --simulator\n";
+        err << plainLines(e.what()) << '\n'
+            << "hint: connect the instrument, or try the simulated one with --simulator\n";
         return kExitFailed;
     }
 }
