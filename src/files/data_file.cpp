@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cmath>
 #include <stdexcept>
 
 namespace tralvex {
@@ -133,10 +132,6 @@ private:
 };
 
 } // namespace
-
-std::uint8_t DataFileRangeCode(double rangeMv) {
-    return static_cast<std::uint8_t>(std::clamp(std::lround(rangeMv / 100.0), 0L, 255L));
-}
 
 std::string DataFileFormatError(const std::string& fileName) {
     return "Не возможно открыть выбранный файл:\r\n" + fileName + "\r\n" + "Не известный формат файла.";

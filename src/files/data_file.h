@@ -63,9 +63,6 @@ struct DataFileContent {
     std::int32_t tag = 0;
 };
 
-// The volts/div code of a range in mV: range / 100, rounded.
-std::uint8_t DataFileRangeCode(double rangeMv);
-
 // The file's bytes. Throws std::invalid_argument when the content does not fit its kind's layout
 // (a wrong array length), which only a fault of the caller can cause.
 std::string EncodeDataFile(const DataFileContent& content);

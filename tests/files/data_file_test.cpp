@@ -55,8 +55,8 @@ TEST(DataFile, EveryKindComesBackAsItWasSavedWithItsHeadLaidOutByteForByte) {
                         .channelA = true,
                         .channelB = true,
                         .tenBit = true,
-                        .rangeCodeA = DataFileRangeCode(2000),
-                        .rangeCodeB = DataFileRangeCode(500),
+                        .rangeCodeA = 20,
+                        .rangeCodeB = 5,
                         .valuesA = ramp(1024, -5.0),
                         .valuesB = ramp(1024, 7.0),
                         .tag = 100};

@@ -14,6 +14,8 @@
 namespace tralvex {
 
 void TfmMain::connectShellMenu() {
+    connect(menuAction("miFileOpen"), &QAction::triggered, this, &TfmMain::miFileOpenClick);
+    connect(menuAction("miFileSaveData"), &QAction::triggered, this, &TfmMain::miFileSaveDataClick);
     connect(menuAction("miFileQuit"), &QAction::triggered, this, &TfmMain::miFileQuitClick);
     connect(menuAction("miEditClear"), &QAction::triggered, this, &TfmMain::miEditClearClick);
     connect(menuAction("miUpDate"), &QAction::triggered, this, &TfmMain::miUpDateClick);
