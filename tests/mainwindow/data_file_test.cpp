@@ -82,6 +82,17 @@ std::vector<double> records(const RecPage* rec) {
     return values;
 }
 
+// Records six seconds of instrument time with the recorder's auto-stop.
+void record(TestWindow& t) {
+    t.find<QCheckBox>("cbRecAvtoStop")->setChecked(true);
+    t.find<QLineEdit>("edRecAvtoStopTime")->setText("6");
+    t.find<QComboBox>("cbRecAvtoStopTimeDimersion")->setCurrentIndex(0);
+    auto* rec = t.window->page<RecPage>();
+    button(t, "spbtRecRun")->click();
+    EXPECT_TRUE(waitFor([rec] { return !rec->isRecording(); }));
+    EXPECT_GT(rec->record(1).count(), 100u);
+}
+
 struct PageCase {
     const char* name;
     int index;
@@ -113,14 +124,17 @@ const PageCase kPageCases[] = {
      true,
      {"spbtRecVoltDiv1Ch1", "spbtRecVoltDiv02Ch2", "spbtRecTimeDiv20ms"},
      {},
+     record,
+     [](TestWindow& t) { return records(t.window->page<RecPage>()); }},
+    // Channel B switched on after recording channel A alone has no points to store.
+    {"recorder, channel B without points",
+     2,
+     true,
+     {"sbRecOnCh2"},
+     {"sbRecOnCh2"},
      [](TestWindow& t) {
-         t.find<QCheckBox>("cbRecAvtoStop")->setChecked(true);
-         t.find<QLineEdit>("edRecAvtoStopTime")->setText("6");
-         t.find<QComboBox>("cbRecAvtoStopTimeDimersion")->setCurrentIndex(0);
-         auto* rec = t.window->page<RecPage>();
-         button(t, "spbtRecRun")->click();
-         EXPECT_TRUE(waitFor([rec] { return !rec->isRecording(); }));
-         EXPECT_GT(rec->record(1).count(), 100u);
+         record(t);
+         button(t, "sbRecOnCh2")->click();
      },
      [](TestWindow& t) { return records(t.window->page<RecPage>()); }},
 };
