@@ -36,8 +36,8 @@ TEST(Shell, MenuItemsHaveTheirShortcutsAndOnlyBuiltCommandsAreEnabled) {
         bool enabled;
     };
     const Item items[] = {
-        {"miFileOpen", "Ctrl+O", false},
-        {"miFileSaveData", "Ctrl+S", false},
+        {"miFileOpen", "Ctrl+O", true},
+        {"miFileSaveData", "Ctrl+S", true},
         {"miFileSaveEMF", "Ctrl+Shift+S", false},
         {"miFileSaveBMP", "Ctrl+Alt+S", false},
         {"miFilePreView", "Ctrl+Shift+P", false},
@@ -103,7 +103,8 @@ TEST(Shell, NoInstrumentAtStartShowsTheErrorAndLeavesTheWindowUsable) {
     // The settings were applied before the device, and the window goes on working.
     EXPECT_EQ(t.window->pages()->currentIndex(), 2);
     t.window->pages()->setCurrentIndex(0);
-    EXPECT_EQ(t.window->currentPictureSource(), static_cast<tralvex::PictureSource*>(t.window->page<tralvex::OscPage>()->chart()));
+    EXPECT_EQ(t.window->currentPictureSource(),
+              static_cast<tralvex::PictureSource*>(t.window->page<tralvex::OscPage>()->chart()));
     for (int i = 0; i < 4; ++i)
         EXPECT_TRUE(t.window->pages()->isTabEnabled(i));
     EXPECT_TRUE(t.updateWindowOpensAndCloses());
@@ -169,9 +170,11 @@ TEST(Shell, PageChangeSetsMenuHintsAndCurrentChart) {
         EXPECT_EQ(t.action("miEditClear")->toolTip(), clearHints[page]);
     }
     EXPECT_EQ(t.action("miFileSaveBMP")->statusTip(), "Сохранить осциллограммы в виде растрового рисунка (*.bmp)");
-    EXPECT_EQ(t.window->currentPictureSource(), static_cast<tralvex::PictureSource*>(t.window->page<tralvex::OscPage>()->chart()));
+    EXPECT_EQ(t.window->currentPictureSource(),
+              static_cast<tralvex::PictureSource*>(t.window->page<tralvex::OscPage>()->chart()));
     pages->setCurrentIndex(1);
-    EXPECT_EQ(t.window->currentPictureSource(), static_cast<tralvex::PictureSource*>(t.window->page<tralvex::FftPage>()->chart()));
+    EXPECT_EQ(t.window->currentPictureSource(),
+              static_cast<tralvex::PictureSource*>(t.window->page<tralvex::FftPage>()->chart()));
     pages->setCurrentIndex(3); // the logic page has no chart yet
     EXPECT_EQ(t.window->currentPictureSource(), nullptr);
 }

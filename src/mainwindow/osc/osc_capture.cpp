@@ -62,6 +62,7 @@ void OscPage::ProcessOscFrame(bool convert) {
     // A frame taken with another channel set or rate is dropped without drawing.
     if (!ProcessOscSamples(ctx.acq, convert ? &RawFrame : nullptr, latch, processing, ctx.responses))
         return;
+    keepShownVolts();
 
     const TracePoints a = OscTrace(ctx.acq, latch, TimeDivTag, true);
     const TracePoints b = OscTrace(ctx.acq, latch, TimeDivTag, false);

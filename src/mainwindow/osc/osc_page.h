@@ -64,6 +64,11 @@ public:
     void stopForClose() override;
     // Empties both traces.
     void clear() override;
+    // Data files: what the page shows, with the buttons that restore it (the *_data_file.cpp).
+    int dataFileKind() const override;
+    bool hasData() const override;
+    void saveData(const std::filesystem::path& file) override;
+    void openData(const std::filesystem::path& file) override;
 
     // Settings (values as the settings file keeps them).
     void applyVoltDivSetting(int channel, int value); // range in 100 mV units; channel 1 or 2
@@ -224,6 +229,11 @@ private:
     OscCaptureLatch latch;
     qint64 LastSendTick = -1000000;   // ms on the session's clock; long ago
     qint64 restartArmedAfterSend = 0; // LastSendTick when the restart timer was armed
+
+    // osc_data_file.cpp: the volts the traces were last drawn from.
+    void keepShownVolts();
+    SampleArray shownVoltsA{};
+    SampleArray shownVoltsB{};
 };
 
 } // namespace tralvex

@@ -70,6 +70,11 @@ public:
     void clear() override;
     // The sample count and period follow the width: channel A's handler.
     void adcWidthChanged() override { sbRecOnCh1Click(); }
+    // Data files: what the page shows, with the buttons that restore it (the *_data_file.cpp).
+    int dataFileKind() const override;
+    bool hasData() const override;
+    void saveData(const std::filesystem::path& file) override;
+    void openData(const std::filesystem::path& file) override;
 
     // A recording is running (the run button is red).
     bool isRecording() const;

@@ -9,6 +9,7 @@
 #include <QMap>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 class QAction;
@@ -88,8 +89,8 @@ public:
     MainPage* currentPage() const;
     // CurrentChart: what the picture commands draw on the active page (null when nothing).
     PictureSource* currentPictureSource() const;
-    QString statusText() const { return statusText_; }    // StatusText
-    QLabel* statusPanel() const { return statusPanel_; }  // panel 0 of stbarMain
+    QString statusText() const { return statusText_; }   // StatusText
+    QLabel* statusPanel() const { return statusPanel_; } // panel 0 of stbarMain
     AcquisitionState& acquisition() { return acq_; }
     UsbSession& session() { return usb_; }
     FreqResponses& responses() { return responses_; }
@@ -103,6 +104,14 @@ public:
 
     bool deviceStartDone() const { return deviceStartDone_; }
 
+    // The data-file commands after their dialogs, given the chosen name; both throw UserError
+    // with the text the user sees. Saving returns false when the user keeps an existing file.
+    bool saveDataFile(QString fileName);
+    void openDataFile(const QString& fileName);
+    // Asks before an existing file is replaced (true: Yes); tests answer instead of a message box.
+    using QuestionFunction = std::function<bool(const QString& text)>;
+    void setQuestionFunction(QuestionFunction function) { question_ = std::move(function); }
+
     // Reads the settings file and applies it (the first show does this).
     void readSettings();
     // Writes the settings file (closing does this). Throws UserError when it cannot be written.
@@ -110,6 +119,8 @@ public:
 
 public slots:
     void pgcntrMainChange();
+    void miFileOpenClick();
+    void miFileSaveDataClick();
     void miFileQuitClick();
     void miEditClearClick();
     void miUpDateClick();
@@ -137,6 +148,8 @@ private:
     void showHint(const QString& hint);
     void setMenuHints(const MainPage* page);
     bool anyPageMeasuring() const;
+    bool askQuestion(const QString& text);
+    QString dataDialogFolder(const QString& dialogName);
 
     UsbSession& usb_;
     MainWindowOptions options_;
@@ -155,6 +168,7 @@ private:
     QString hint_;
     QMap<QString, QString> dialogFolders_;
     SettingsTable settings_;
+    QuestionFunction question_;
     bool firstShowDone_ = false;
     bool deviceStartDone_ = false;
 };

@@ -78,8 +78,8 @@ void addSmoothingMenu(QMenu* analog, const char* name, const char* caption, cons
 
 void buildFileMenu(QMenuBar* bar) {
     QMenu* menu = addSubmenu(bar, "miFileMenu", "&Файл");
-    addItems(menu, {{"miFileOpen", "&Открыть", "Ctrl+O", false},
-                    {"miFileSaveData", "&Сохранить данные", "Ctrl+S", false},
+    addItems(menu, {{"miFileOpen", "&Открыть", "Ctrl+O"},
+                    {"miFileSaveData", "&Сохранить данные", "Ctrl+S"},
                     {"miFileSaveEMF", "Сохранить как &векторный рисунок", "Ctrl+Shift+S", false},
                     {"miFileSaveBMP", "Сохранить как &растровый рисунок", "Ctrl+Alt+S", false}});
     addSeparator(menu, "miFileSeparator1");
@@ -166,10 +166,10 @@ void buildMainMenu(QMenuBar* menuBar) {
 
 QString pageMenuHint(const QString& item, const PageMenuHints& hints) {
     const std::pair<const char*, const QString*> items[] = {
-        {"miFileOpen", &hints.fileOpen},        {"miFileSaveData", &hints.fileSaveData},
+        {"miFileOpen", &hints.fileOpen},          {"miFileSaveData", &hints.fileSaveData},
         {"miFileSaveEMF", &hints.fileSaveVector}, {"miFileSaveBMP", &hints.fileSaveBitmap},
-        {"miFilePrint", &hints.filePrint},      {"miEditCopyEMF", &hints.copyVector},
-        {"miEditCopyBMP", &hints.copyBitmap},   {"miEditClear", &hints.clear},
+        {"miFilePrint", &hints.filePrint},        {"miEditCopyEMF", &hints.copyVector},
+        {"miEditCopyBMP", &hints.copyBitmap},     {"miEditClear", &hints.clear},
     };
     for (const auto& [name, hint] : items) {
         if (item == QLatin1String(name))
