@@ -71,6 +71,7 @@ public:
     void adcWidthChanged() override;
     void openFilterDesigner(bool channelA, FreqResponses& responses) override;
     void checkSoundAlerts() override;
+    bool anyPageMeasuring() const override;
 
     // Connects the tool windows to the menu, the pages and the dialog folders.
     void setToolWindows(const ToolWindows& windows);
@@ -88,8 +89,8 @@ public:
     MainPage* currentPage() const;
     // CurrentChart: what the picture commands draw on the active page (null when nothing).
     PictureSource* currentPictureSource() const;
-    QString statusText() const { return statusText_; }    // StatusText
-    QLabel* statusPanel() const { return statusPanel_; }  // panel 0 of stbarMain
+    QString statusText() const { return statusText_; }   // StatusText
+    QLabel* statusPanel() const { return statusPanel_; } // panel 0 of stbarMain
     AcquisitionState& acquisition() { return acq_; }
     UsbSession& session() { return usb_; }
     FreqResponses& responses() { return responses_; }
@@ -98,8 +99,8 @@ public:
     // Starting folders of the file dialogs by the dialog's name (odOpenFlt, sdSaveFileData...),
     // each with a trailing separator.
     // The tool windows keep their own folders; these read and set them there.
-    QString dialogFolder(const QString& dialogName) const;
-    void setDialogFolder(const QString& dialogName, const QString& folder);
+    QString dialogFolder(const QString& dialogName) const override;
+    void setDialogFolder(const QString& dialogName, const QString& folder) override;
 
     bool deviceStartDone() const { return deviceStartDone_; }
 
@@ -136,7 +137,6 @@ private:
     void runStartDevice();
     void showHint(const QString& hint);
     void setMenuHints(const MainPage* page);
-    bool anyPageMeasuring() const;
 
     UsbSession& usb_;
     MainWindowOptions options_;
