@@ -10,6 +10,7 @@
 #include "window_fixture.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -280,6 +281,13 @@ TEST(LanPage, MarkerReadoutsShowBothBusesUnderEachMarker) {
     EXPECT_EQ(w.text("lbLANMarker2BusBHex"), QString::asprintf("0x%02X", b));
     EXPECT_EQ(w.text("lbLANMarker2BusABin").size(), 9);
     EXPECT_NE(w.text("lbLANMarker2Time").indexOf(QStringLiteral("2000,0 мкс")), -1);
+
+    const QByteArray dir = qgetenv("TRALVEX_SCREENSHOT_DIR");
+    if (!dir.isEmpty()) {
+        w.window->resize(1200, 820);
+        QTest::qWait(50);
+        w.window->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/lan_page.png"));
+    }
 }
 
 TEST(LanPage, ChannelNamesFeedEveryListAndTheSettings) {
