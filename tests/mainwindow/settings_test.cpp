@@ -66,7 +66,8 @@ TEST(Settings, StoredValuesAreAppliedAndOddOnesLimited) {
         {"miAnalogGetParamBefore=0",
          [](TestWindow& t) { EXPECT_TRUE(t.action("miAnalogGetParamAfter")->isChecked()); }},
         {"OscVoltDivCh2=5", [](TestWindow& t) { EXPECT_TRUE(t.find<SpeedButton>("spbtOscVoltDiv05Ch2")->isDown()); }},
-        {"OscVoltDivCh1=7", [](TestWindow& t) { EXPECT_EQ(t.window->page<tralvex::OscPage>()->voltDivSetting(1), 200); }},
+        {"OscVoltDivCh1=7",
+         [](TestWindow& t) { EXPECT_EQ(t.window->page<tralvex::OscPage>()->voltDivSetting(1), 200); }},
         {"OscTagDiv=2000", [](TestWindow& t) { EXPECT_TRUE(t.find<SpeedButton>("spbtOscTimeDiv2ms")->isDown()); }},
         {"OscTagDiv=3", [](TestWindow& t) { EXPECT_EQ(t.window->page<tralvex::OscPage>()->tagDivSetting(), 100); }},
         {"sdSaveFileData=/srv/measurements/",
@@ -159,6 +160,39 @@ TEST(Settings, NewFileHasTheKeysInTableOrder) {
                                  "EvenningCh1=0\n"
                                  "EvenningCh2=0\n"
                                  "miAnalogGetParamBefore=1\n"
+                                 "miLANKeepOUT=1\n"
+                                 "a0=Канал A0\n"
+                                 "a1=Канал A1\n"
+                                 "a2=Канал A2\n"
+                                 "a3=Канал A3\n"
+                                 "a4=Канал A4\n"
+                                 "a5=Канал A5\n"
+                                 "a6=Канал A6\n"
+                                 "a7=Канал A7\n"
+                                 "b0=Канал B0\n"
+                                 "b1=Канал B1\n"
+                                 "b2=Канал B2\n"
+                                 "b3=Канал B3\n"
+                                 "b4=Канал B4\n"
+                                 "b5=Канал B5\n"
+                                 "b6=Канал B6\n"
+                                 "b7=Канал B7\n"
+                                 "ca0=255\n"
+                                 "ca1=255\n"
+                                 "ca2=255\n"
+                                 "ca3=255\n"
+                                 "ca4=255\n"
+                                 "ca5=255\n"
+                                 "ca6=255\n"
+                                 "ca7=255\n"
+                                 "cb0=16711680\n"
+                                 "cb1=16711680\n"
+                                 "cb2=16711680\n"
+                                 "cb3=16711680\n"
+                                 "cb4=16711680\n"
+                                 "cb5=16711680\n"
+                                 "cb6=16711680\n"
+                                 "cb7=16711680\n"
                                  "OscVoltDivCh1=200\n"
                                  "OscVoltDivCh2=200\n"
                                  "FFTVoltDivCh1=200\n"
@@ -168,9 +202,11 @@ TEST(Settings, NewFileHasTheKeysInTableOrder) {
                                  "OscOnCh=3\n"
                                  "FFTOnCh=3\n"
                                  "RecOnCh=3\n"
+                                 "LanRegim=0\n"
                                  "OscTagDiv=100\n"
                                  "FFTTagDiv=10000\n"
                                  "RecTagDiv=1\n"
+                                 "LANTagDiv=0\n"
                                  "LastTs=0\n";
     EXPECT_EQ(t.readSettings(), expected);
 }

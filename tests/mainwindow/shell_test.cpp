@@ -1,6 +1,8 @@
 // The window frame: menus, the calibration switch, the device start-up without an instrument,
 // help, status panel, page switching, clear, the update refusal and closing during a capture.
 
+#include "lane_chart.h"
+#include "logic/lan_page.h"
 #include "window_fixture.h"
 
 #include "chart.h"
@@ -54,7 +56,7 @@ TEST(Shell, MenuItemsHaveTheirShortcutsAndOnlyBuiltCommandsAreEnabled) {
         {"miAnalogSound", "Ctrl+Z", true},
         {"miClbr", "", false}, // hidden without the start-up switch, and so disabled
         {"miLANPatch", "Ctrl+G", false},
-        {"miLANKeepOUT", "Ctrl+K", false},
+        {"miLANKeepOUT", "Ctrl+K", true},
         {"miLANSelectByMarker", "Ctrl+M", false},
         {"miLANStat", "Ctrl+T", false},
         {"miLANStatOnTop", "", false},
@@ -175,8 +177,9 @@ TEST(Shell, PageChangeSetsMenuHintsAndCurrentChart) {
     pages->setCurrentIndex(1);
     EXPECT_EQ(t.window->currentPictureSource(),
               static_cast<tralvex::PictureSource*>(t.window->page<tralvex::FftPage>()->chart()));
-    pages->setCurrentIndex(3); // the logic page has no chart yet
-    EXPECT_EQ(t.window->currentPictureSource(), nullptr);
+    pages->setCurrentIndex(3);
+    EXPECT_EQ(t.window->currentPictureSource(),
+              static_cast<tralvex::PictureSource*>(t.window->page<tralvex::LanPage>()->chart()));
 }
 
 TEST(Shell, PageChangeToTheOscilloscopeReappliesItsTimeBase) {

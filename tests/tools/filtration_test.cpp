@@ -291,21 +291,34 @@ TEST_F(FiltrWindow, ResponseFiles) {
     EXPECT_EQ(edit("edKmax")->text(), "2");
 }
 
-TEST_F(FiltrWindow, Screenshot) {
-    const QByteArray folder = qgetenv("TRALVEX_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "TRALVEX_SCREENSHOT_DIR not set";
+// The designer as a person sees it: the first and last points show whole on the plot's edges.
+// Set TRALVEX_SCREENSHOT_DIR to keep the picture for a look.
+TEST_F(FiltrWindow, EndPointsShowWholeOnThePlotEdges) {
     window.openForChannel(false);
-    click(pixel(1000, 1.0));
-    mouse(QEvent::MouseButtonPress, pixel(5000, 1.0));
-    mouse(QEvent::MouseMove, pixel(1500, 0.2));
-    mouse(QEvent::MouseButtonRelease, pixel(1500, 0.2));
-    mouse(QEvent::MouseButtonPress, pixel(1500, 0.2));
-    mouse(QEvent::MouseMove, pixel(1600, 0.1)); // the readout shows in the status bar
     window.chart()->replot();
-    QApplication::processEvents();
-    EXPECT_TRUE(window.grab().save(QDir(QString::fromLocal8Bit(folder)).filePath("filtration.png")));
-    mouse(QEvent::MouseButtonRelease, pixel(1600, 0.1));
+    const QImage image = window.chart()->toImage();
+    const TFreqResponse& r = responses.ResponseB;
+    // Left of the first point and right of the last one only their markers can be red: the line
+    // runs the other way, and a marker cut at the plot's edge would show nothing there.
+    const struct {
+        std::size_t index;
+        int side;
+    } ends[] = {{0, -1}, {r.UsedCount() - 1, 1}};
+    for (const auto& end : ends) {
+        const QPointF centre = pixel(r.points[end.index].frequency, r.points[end.index].gain);
+        int red = 0;
+        for (int d = 2; d <= 4; ++d) {
+            for (int dy = -1; dy <= 1; ++dy) {
+                const QColor c = image.pixelColor(int(std::lround(centre.x())) + end.side * d,
+                                                  int(std::lround(centre.y())) + dy);
+                red += c.red() > 200 && c.green() < 100 ? 1 : 0;
+            }
+        }
+        EXPECT_GE(red, 1) << "point " << end.index << " is cut at the edge";
+    }
+    const QByteArray folder = qgetenv("TRALVEX_SCREENSHOT_DIR");
+    if (!folder.isEmpty())
+        image.save(QDir(QString::fromLocal8Bit(folder)).filePath("filtration.png"));
 }
 
 } // namespace

@@ -4,13 +4,16 @@
 #include "common/wait_data_thread.h"
 #include "speed_button.h"
 
+#include <utility>
+
 namespace tralvex {
 
-CaptureCycle::CaptureCycle(PageContext& ctx, QWidget* page, SpeedButton* cyclic, SpeedButton* single,
-                           Handlers handlers, CaptureTexts texts)
+CaptureCycle::CaptureCycle(PageContext& ctx, QWidget* page, SpeedButton* cyclic, SpeedButton* single, Handlers handlers,
+                           CaptureTexts texts)
     : QObject(page), ctx_(ctx), page_(page), cyclic_(cyclic), single_(single), handlers_(std::move(handlers)),
       texts_(std::move(texts)) {
-    setIdle(cyclic_);
+    if (cyclic_)
+        setIdle(cyclic_);
     setIdle(single_);
 }
 
@@ -23,6 +26,8 @@ CaptureCycle::~CaptureCycle() {
 }
 
 void CaptureCycle::cyclicClick() {
+    if (!cyclic_)
+        return;
     if (cyclic_->isDown())
         start(cyclic_, single_);
     else
@@ -37,13 +42,15 @@ void CaptureCycle::singleClick() {
 }
 
 bool CaptureCycle::isMeasuring() const {
-    return cyclic_->textColor() == SpeedButton::TextColor::Red || single_->textColor() == SpeedButton::TextColor::Red;
+    return (cyclic_ && cyclic_->textColor() == SpeedButton::TextColor::Red) ||
+           single_->textColor() == SpeedButton::TextColor::Red;
 }
 
 void CaptureCycle::start(SpeedButton* pressed, SpeedButton* other) {
     if (pressed->textColor() == SpeedButton::TextColor::Red)
         return;
-    other->setEnabled(false);
+    if (other)
+        other->setEnabled(false);
     pressed->setText(texts_.resetCaption);
     pressed->setTextColor(SpeedButton::TextColor::Red);
     ctx_.shell.setStatusText(texts_.waitText);
@@ -65,7 +72,10 @@ void CaptureCycle::stop() {
 }
 
 void CaptureCycle::send() {
-    handlers_.sendConfig();
+    if (handlers_.workerSends)
+        pendingWrites_ = handlers_.workerSends();
+    else
+        handlers_.sendConfig();
     sentAt_ = ++sequence_;
 }
 
@@ -76,6 +86,7 @@ void CaptureCycle::resend() {
 
 void CaptureCycle::startWorker() {
     auto* worker = new TWaitDataThread(ctx_.usb, this);
+    worker->setOpeningWrites(std::exchange(pendingWrites_, {}));
     connectGuarded(worker, &QThread::finished, this, &CaptureCycle::runFinished, Qt::QueuedConnection);
     worker_ = worker;
     worker->start(QThread::NormalPriority);
@@ -90,9 +101,11 @@ void CaptureCycle::setIdle(SpeedButton* button) {
 }
 
 void CaptureCycle::endRun() {
-    cyclic_->setEnabled(true);
+    if (cyclic_) {
+        cyclic_->setEnabled(true);
+        setIdle(cyclic_);
+    }
     single_->setEnabled(true);
-    setIdle(cyclic_);
     setIdle(single_);
     ctx_.shell.setStatusText({});
     ctx_.shell.setOtherPagesEnabled(page_, true);
@@ -112,7 +125,8 @@ void CaptureCycle::runFinished() {
 
     if (single_->isEnabled()) {
         // A single measurement ends with its frame.
-        cyclic_->setEnabled(true);
+        if (cyclic_)
+            cyclic_->setEnabled(true);
         setIdle(single_);
         ctx_.shell.setStatusText({});
         if (frameReady)
@@ -120,7 +134,7 @@ void CaptureCycle::runFinished() {
         ctx_.shell.setOtherPagesEnabled(page_, true);
         return;
     }
-    if (cyclic_->isDown() && gotFrame) {
+    if (cyclic_ && cyclic_->isDown() && gotFrame) {
         if (frameReady)
             process(frame);
         send();

@@ -8,11 +8,13 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace tralvex {
 
 class SpeedButton;
 class TWaitDataThread;
+struct TimedWrite;
 
 // The run buttons' captions and hints and the waiting text.
 struct CaptureTexts {
@@ -27,6 +29,7 @@ struct CaptureTexts {
 // The run/wait cycle of a page that measures in frames (oscilloscope, spectrum, logic): the two
 // run buttons (cyclic and single), the configuration send, the frame wait on a TWaitDataThread,
 // the completion on the window thread, the repeat while the cyclic button is down, and stopping.
+// A page with a single run button passes no cyclic button.
 //
 // While a measurement runs the pressed button is red and reads "Сброс", the other one is
 // disabled, and so are the other pages. Pressing the red button resets the instrument and asks
@@ -41,9 +44,12 @@ class CaptureCycle : public QObject {
 public:
     struct Handlers {
         // Writes the configuration frame (the page latches what the frame will be processed with).
-        std::function<void()> sendConfig;
+        std::function<void()> sendConfig{};
         // A whole, current frame, on the window thread.
-        std::function<void(const Frame&)> processFrame;
+        std::function<void(const Frame&)> processFrame{};
+        // Instead of sendConfig: latches the settings and returns the frames the worker writes,
+        // with their pauses, before it waits (a send too slow for the window thread).
+        std::function<std::vector<TimedWrite>()> workerSends{};
     };
 
     CaptureCycle(PageContext& ctx, QWidget* page, SpeedButton* cyclic, SpeedButton* single, Handlers handlers,
@@ -94,6 +100,7 @@ private:
     Handlers handlers_;
     CaptureTexts texts_;
     TWaitDataThread* worker_ = nullptr;
+    std::vector<TimedWrite> pendingWrites_;
     std::uint64_t sequence_ = 0;
     std::uint64_t sentAt_ = 0;
     std::uint64_t changedAt_ = 0;

@@ -40,7 +40,7 @@ QLabel* makeCaption(QWidget* parent, const QString& text, const QColor& color) {
     return label;
 }
 
-void layOutPage(QWidget* page, Chart* chart, QScrollBar* scrollBar, QWidget* readouts, QWidget* controls,
+void layOutPage(QWidget* page, QWidget* chart, QScrollBar* scrollBar, QWidget* readouts, QWidget* controls,
                 const QString& scrollName) {
     auto* left = new QVBoxLayout;
     left->setSpacing(2);

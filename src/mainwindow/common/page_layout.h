@@ -27,7 +27,7 @@ QLabel* makeCaption(QWidget* parent, const QString& text, const QColor& color = 
 // The frame every measuring page shares: the chart with its scroll bar and readouts on the left,
 // taking all the room left over, and the control column on the right, which scrolls on a screen
 // too low for it. `scrollName` is the objectName of the controls' scroll area.
-void layOutPage(QWidget* page, Chart* chart, QScrollBar* scrollBar, QWidget* readouts, QWidget* controls,
+void layOutPage(QWidget* page, QWidget* chart, QScrollBar* scrollBar, QWidget* readouts, QWidget* controls,
                 const QString& scrollName);
 
 } // namespace tralvex

@@ -19,6 +19,13 @@ void TWaitDataThread::run() {
     using Clock = std::chrono::steady_clock;
     frameReady_.store(false);
     const std::stop_token stop = stop_.get_token();
+    for (const TimedWrite& w : writes_) {
+        if (stop.stop_requested())
+            return;
+        usb_.UsbWrite(w.frame);
+        if (w.pauseAfter.count() > 0 && !usb_.clock().waitFor(w.pauseAfter, stop))
+            return;
+    }
     while (!stop.stop_requested()) {
         const Clock::time_point start = Clock::now();
         if (usb_.ReadFrame(frame_, stop)) {

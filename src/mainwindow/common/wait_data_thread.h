@@ -5,11 +5,19 @@
 #include <QThread>
 
 #include <atomic>
+#include <chrono>
 #include <stop_token>
+#include <vector>
 
 namespace tralvex {
 
 class UsbSession;
+
+// A command frame the worker writes before it waits, and the pause the instrument needs after it.
+struct TimedWrite {
+    CommandBytes frame;
+    std::chrono::milliseconds pauseAfter{0};
+};
 
 // The wait for one data frame, off the window thread: polls UsbSession::ReadFrame into a frame
 // of its own until a whole frame arrives or it is asked to stop. The oscilloscope, spectrum and
@@ -24,6 +32,11 @@ class TWaitDataThread : public QThread {
 public:
     explicit TWaitDataThread(UsbSession& usb, QObject* parent = nullptr);
     ~TWaitDataThread() override;
+
+    // Frames written in order before the wait, each followed by its pause on the session's
+    // clock (the generator pattern goes out this way, so its pauses never hold up the window
+    // thread). A stop request ends the writes too. Set before start().
+    void setOpeningWrites(std::vector<TimedWrite> writes) { writes_ = std::move(writes); }
 
     // Ends the loop; the ReadFrame call in progress is cut short. Safe from any thread.
     void requestStop() { stop_.request_stop(); }
@@ -41,6 +54,7 @@ private:
     std::stop_source stop_;
     std::atomic<bool> frameReady_{false};
     Frame frame_{};
+    std::vector<TimedWrite> writes_;
 };
 
 } // namespace tralvex

@@ -1,27 +1,197 @@
 #pragma once
 
+#include "bus_search.h"
+#include "channel_setup.h"
+#include "logic_state.h"
+#include "logic_trigger.h"
 #include "shell/page.h"
 
 #include <QWidget>
 
+#include <array>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <vector>
+
+class QButtonGroup;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QRadioButton;
+class QScrollBar;
+class QSpinBox;
+class QVBoxLayout;
+
 namespace tralvex {
 
-// The logic analyser page (tsLAN): its tab in the main window. It has no controls yet, measures
-// nothing and has nothing to draw or save.
+class CaptureCycle;
+class LaneChart;
+class MarkerOverlay;
+class SpeedButton;
+class TfmLANSetup;
+
+// The logic analyser page (tsLAN): sixteen channels (bus A, and bus B as a second input bus)
+// captured one frame per Run at the chosen sample period and drawn on the lane chart, bus B
+// alternatively playing the generator pattern; the trigger (edge, bus mask, pulses to skip),
+// the time-axis magnification and scrolling, the two markers with the bus bytes under them, the
+// search of a bus value, and the names and colours of the channels.
+//
+// The page owns the LogicState (buffers, periods, window, search state) and the channel names;
+// the protocol windows reach them through logic(), channelNames() and MoveLANMarkerToTime().
+//
+// Sources by concern: lan_page.cpp (settings, bus role, periods, magnification, scrolling),
+// lan_layout.cpp (widgets), lan_capture.cpp (run cycle and trigger controls), lan_markers.cpp
+// (readouts and search), lan_channels.cpp (channel labels, names, colours, setup files).
 class LanPage : public QWidget, public MainPage {
     Q_OBJECT
 
 public:
     explicit LanPage(PageContext& ctx, QWidget* parent = nullptr);
+    ~LanPage() override;
 
+    // MainPage
     QWidget* widget() override { return this; }
     QString caption() const override;
     PageMenuHints menuHints() const override;
-    void pageActivated() override {}
-    PictureSource* pictureSource() override { return nullptr; }
-    bool isMeasuring() const override { return false; }
-    void stopForClose() override {}
-    void clear() override {}
+    void connectMenu() override;
+    void addSettingsRows(SettingsTable& table) override;
+    void pageActivated() override;
+    PictureSource* pictureSource() override;
+    bool isMeasuring() const override;
+    void stopForClose() override;
+    // Empties all traces; in generator mode the pattern is cleared and drawn.
+    void clear() override;
+
+    // What other windows use.
+    logic::LogicState& logic() { return state; }
+    const logic::ChannelSetup& channelNames() const { return channels; }
+    LaneChart* chart() const { return chLAN; }
+    MarkerOverlay* markers() const { return markerOverlay; }
+    // Puts marker 1 or 2 on a time in µs from the capture start on a channel's trace and scrolls
+    // it into view.
+    void MoveLANMarkerToTime(int channel, int marker, double timeUs);
+    // The traces follow the buffers again after another window changed them.
+    void redrawTraces();
+    // The frame of the last capture as the worker delivered it (for tests and the data file).
+    void completeCapture(const Frame& frame);
+
+    // The box with a single Yes button that tells a search found nothing; tests replace it.
+    using MessageFunction = std::function<void(const QString& text)>;
+    void setMessageBoxFunction(MessageFunction function) { messageBox = std::move(function); }
+
+    // The dialog that edits a channel's name and colour (fmLANSetup).
+    TfmLANSetup* channelDialog() const { return setupDialog; }
+    // Channel-setup files: saving and loading by path (the dialogs only choose the path).
+    void saveChannelSetup(const std::filesystem::path& file);
+    void openChannelSetup(const std::filesystem::path& file);
+    // Sets a channel's name and colour as the dialog's OK does.
+    void setChannel(int channel, const QString& name, std::int32_t colour);
+
+public slots:
+    // --- lan_page.cpp ---
+    void spbtLANTimeDiv05usClick(tralvex::SpeedButton* button = nullptr);
+    void spbtLANTimeScale1Click(tralvex::SpeedButton* button = nullptr);
+    void spbtLANModeBusGClick();
+    void scbrLANScroll(int position);
+    void chLANAfterDraw();
+
+    // --- lan_capture.cpp ---
+    void spbtLANRunClick();
+    void spbtLANTriggerOnClick();
+    void miLANKeepOUTClick();
+
+    // --- lan_markers.cpp ---
+    void UpdateLogicMarkerReadouts();
+    void SyncSearchFields();
+    void spbtOpenLANFindForwardClick();
+    void spbtOpenLANFindBackClick();
+
+    // --- lan_channels.cpp ---
+    void lbLANChA0CaptionClick(int channel);
+    void UpdateLANChannelLists();
+    void spbtSaveLANSetupClick();
+    void spbtOpenLANSetupClick();
+
+signals:
+    // Channel names changed: the protocol windows refresh their channel lists.
+    void channelListsChanged();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // lan_layout.cpp
+    QWidget* buildChartArea();
+    QWidget* buildReadouts();
+    QWidget* buildControls();
+    void buildTimeControls(QWidget* panel, QVBoxLayout* column);
+    void buildTriggerControls(QWidget* panel, QVBoxLayout* column);
+
+    // lan_page.cpp / lan_capture.cpp / lan_markers.cpp / lan_channels.cpp
+    void applyAxis();
+    void applyRegimSetting(int value);
+    void applyTagDivSetting(int tag);
+    std::vector<struct TimedWrite> SendLogicConfig();
+    void search(bool forward);
+    void placeMarker(int index, const logic::MarkerPlacement& placement);
+    logic::PlotGeometry plotGeometry() const;
+    void placeChannelLabels();
+    void showChannel(int channel);
+    void focusIfActive();
+    logic::LogicBus searchSource() const;
+
+    PageContext& ctx;
+    logic::LogicState state;
+    logic::ChannelSetup channels;
+    TfmLANSetup* setupDialog = nullptr;
+
+    // Widgets, named as their objectNames.
+    LaneChart* chLAN = nullptr;
+    QScrollBar* scbrLAN = nullptr;
+    MarkerOverlay* markerOverlay = nullptr;
+    QGroupBox* grboxLANChannels = nullptr;
+    std::array<QLabel*, logic::kChannels> channelLabels{};
+    SpeedButton* spbtLANRun = nullptr;
+    SpeedButton* spbtLANModeBusG = nullptr;
+    SpeedButton* spbtLANModeBusA = nullptr;
+    std::vector<SpeedButton*> timeButtons;
+    QButtonGroup* timeGroup = nullptr;
+    SpeedButton* spbtLANTimeDiv05us = nullptr;
+    SpeedButton* LastLANTimeButton = nullptr;
+    QButtonGroup* scaleGroup = nullptr;
+    SpeedButton* spbtLANTriggerOn = nullptr;
+    SpeedButton* spbtLANTriggerEdgeRising = nullptr;
+    SpeedButton* spbtLANTriggerEdgeFailling = nullptr;
+    SpeedButton* spbtLANTriggerMask = nullptr;
+    QComboBox* cbLANTriggerEdgeCh = nullptr;
+    QLineEdit* edLANTriggerMask = nullptr;
+    SpeedButton* spbtLANTriggerMaskOnBusA = nullptr;
+    SpeedButton* spbtLANTriggerMaskOnBusB = nullptr;
+    SpeedButton* spbtLANPassImpulsRising = nullptr;
+    SpeedButton* spbtLANPassImpulsFailling = nullptr;
+    QSpinBox* udLANPassImpuls = nullptr;
+    QComboBox* cbLANPassImpulsCh = nullptr;
+    SpeedButton* spbtSaveLANSetup = nullptr;
+    SpeedButton* spbtOpenLANSetup = nullptr;
+    QLabel* lbLANMarker1Time = nullptr;
+    QLabel* lbLANMarker2Time = nullptr;
+    QLabel* lbLANMarker2Sub1Time = nullptr;
+    std::array<QLabel*, 8> busLabels{}; // marker 1 A bin, hex, B bin, hex; marker 2 likewise
+    QLineEdit* edLANFindBIN = nullptr;
+    QLineEdit* edLANFindHEX = nullptr;
+    QLineEdit* edLANFindDEC = nullptr;
+    QRadioButton* rbLANFindSourceBusA = nullptr;
+    QRadioButton* rbLANFindSourceBusB = nullptr;
+    SpeedButton* spbtOpenLANFindForward = nullptr;
+    SpeedButton* spbtOpenLANFindBack = nullptr;
+
+    // The search field typed in since the last synchronisation.
+    std::optional<logic::SearchField> editedSearchField;
+    CaptureCycle* cycle = nullptr;
+    MessageFunction messageBox;
+    bool patchMode() const;
 };
 
 } // namespace tralvex

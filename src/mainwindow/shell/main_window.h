@@ -72,6 +72,7 @@ public:
     void adcWidthChanged() override;
     void openFilterDesigner(bool channelA, FreqResponses& responses) override;
     void checkSoundAlerts() override;
+    bool anyPageMeasuring() const override;
 
     // Connects the tool windows to the menu, the pages and the dialog folders.
     void setToolWindows(const ToolWindows& windows);
@@ -99,8 +100,8 @@ public:
     // Starting folders of the file dialogs by the dialog's name (odOpenFlt, sdSaveFileData...),
     // each with a trailing separator.
     // The tool windows keep their own folders; these read and set them there.
-    QString dialogFolder(const QString& dialogName) const;
-    void setDialogFolder(const QString& dialogName, const QString& folder);
+    QString dialogFolder(const QString& dialogName) const override;
+    void setDialogFolder(const QString& dialogName, const QString& folder) override;
 
     bool deviceStartDone() const { return deviceStartDone_; }
 
@@ -147,7 +148,6 @@ private:
     void runStartDevice();
     void showHint(const QString& hint);
     void setMenuHints(const MainPage* page);
-    bool anyPageMeasuring() const;
     bool askQuestion(const QString& text);
     QString dataDialogFolder(const QString& dialogName);
 

@@ -34,6 +34,12 @@ public:
     virtual bool isActivePage(const QWidget* page) const = 0;
     // A main-menu item by its objectName (created by the frame, handled by a page); null if absent.
     virtual QAction* menuAction(const QString& objectName) const = 0;
+    // A page measures (a run button is red).
+    virtual bool anyPageMeasuring() const { return false; }
+    // Starting folder of a file dialog by its name (odOpenLANSetup...), with a trailing separator;
+    // a frame that keeps none gives "".
+    virtual QString dialogFolder(const QString& /*dialogName*/) const { return {}; }
+    virtual void setDialogFolder(const QString& /*dialogName*/, const QString& /*folder*/) {}
     // The ADC width changed: every analogue page re-runs its channel-A handler.
     virtual void adcWidthChanged() = 0;
     // The "Задать..." buttons of the analogue pages: the filter designer for a channel. A frame
