@@ -8,7 +8,7 @@
 #include "instrument.h"
 #include "simulated_backend.h"
 #include "usb.h"
-#include "wait_data_thread.h"
+#include "common/wait_data_thread.h"
 
 #include <benchmark/benchmark.h>
 

@@ -57,7 +57,7 @@ void RequireDistinctChannels(int data, int clock, std::string_view dataRole, std
                              std::string_view clockName) {
     if (data == clock)
         throw UserError("Канал " + std::string(dataRole) + " и канала синхронизации (" + std::string(clockName) +
-                        ")\r\nне могут быть одним и тем же каналом генератора.\r\nВыберете различные каналы "
+                        ")\r\nне могут быть одним и тем же каналом генератора.\r\nВыберите различные каналы "
                         "генератора для " +
                         std::string(dataName) + " и " + std::string(clockName) + ".");
 }

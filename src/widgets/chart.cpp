@@ -1,5 +1,7 @@
 #include "chart.h"
 
+#include <QLocale>
+
 #include "chart_plot.h"
 #include "chart_series.h"
 
@@ -33,6 +35,13 @@ Chart::Chart(QWidget* parent) : QWidget(parent), plot_(new ChartPlot(this)) {
     plot_->xAxis2->setTickLabels(false);
     plot_->xAxis2->setPadding(0);
     plot_->yAxis2->setVisible(true);
+    // Tick labels the Russian way ("0,5", no thousands groups) whatever the system's locale, and
+    // with digits enough to stay distinct on long time axes (100217 and 100218 s).
+    QLocale locale(QLocale::Russian, QLocale::Russia);
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    plot_->setLocale(locale);
+    for (QCPAxis* axis : {plot_->xAxis, plot_->yAxis, plot_->yAxis2})
+        axis->setNumberPrecision(12);
     plot_->xAxis->setRange(0.0, 1.0);
     plot_->yAxis->setRange(-20.0, 20.0);
     plot_->yAxis2->setRange(-20.0, 20.0);

@@ -1,5 +1,8 @@
 #include "speed_button.h"
 
+#include <QCoreApplication>
+#include <QStatusTipEvent>
+
 #include <QAction>
 
 namespace tralvex {
@@ -85,6 +88,11 @@ QButtonGroup* makeAllowAllUpGroup(QObject* parent, std::initializer_list<SpeedBu
 void setHint(QWidget* widget, const QString& text) {
     widget->setToolTip(text);
     widget->setStatusTip(text);
+    // A hint showing in the status bar follows at once; Qt would wait for the next mouse move.
+    if (widget->underMouse()) {
+        QStatusTipEvent tip(text);
+        QCoreApplication::sendEvent(widget, &tip);
+    }
 }
 
 void setHint(QAction* action, const QString& text) {

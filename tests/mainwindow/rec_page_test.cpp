@@ -116,7 +116,7 @@ TEST(RecPage, ControlsAtStart) {
     EXPECT_EQ(run->text().toStdString(), "   Запуск   ");
     EXPECT_EQ(run->toolTip().toStdString(), "Начать записывать сигнал");
     EXPECT_EQ(run->textColor(), SpeedButton::TextColor::Green);
-    EXPECT_EQ(w.find<QCheckBox>("cbRecAvtoStop")->text().toStdString(), "Автоостанов черз");
+    EXPECT_EQ(w.find<QCheckBox>("cbRecAvtoStop")->text().toStdString(), "Автоостанов через");
     auto* edit = w.find<QLineEdit>("edRecAvtoStopTime");
     EXPECT_EQ(edit->text().toStdString(), "100");
     EXPECT_EQ(edit->maxLength(), 3);
@@ -129,7 +129,7 @@ TEST(RecPage, ControlsAtStart) {
     EXPECT_EQ(w.find<QTimer>("timerRecNoSetMinMax")->interval(), 10000);
     EXPECT_FALSE(w.find<QTimer>("timerRecNoSetMinMax")->isActive());
     EXPECT_EQ(w.find<QTimer>("timerNoSetScrBar")->interval(), 100);
-    EXPECT_EQ(w.chart()->title(Chart::Axis::Bottom).toStdString(), "Вермя, сек");
+    EXPECT_EQ(w.chart()->title(Chart::Axis::Bottom).toStdString(), "Время, сек");
     EXPECT_DOUBLE_EQ(w.axisMax(), 2.55);
     EXPECT_EQ(w.window->currentPictureSource(), static_cast<tralvex::PictureSource*>(w.chart()));
 

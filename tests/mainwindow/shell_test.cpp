@@ -13,7 +13,10 @@
 #include "usb.h"
 #include "user_error.h"
 
+#include <QDir>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStatusTipEvent>
 #include <QTabWidget>
 
@@ -238,6 +241,66 @@ TEST(Shell, ClosingDuringACaptureStopsItAndWritesTheSettings) {
     EXPECT_FALSE(t.window->isVisible());
     EXPECT_FALSE(t.window->page<tralvex::OscPage>()->isMeasuring());
     EXPECT_NE(t.readSettings().find("OscOnCh=3"), std::string::npos);
+}
+
+
+
+// The hint under the mouse follows the button it belongs to without another mouse move.
+TEST(Shell, StatusBarFollowsTheHintOfTheButtonUnderTheMouse) {
+    TestWindow t;
+    t.start();
+    auto* run = t.find<SpeedButton>("spbtOscRun");
+    QTest::mouseMove(run);
+    QTest::mouseMove(run, run->rect().center() + QPoint(1, 0));
+    ASSERT_EQ(t.window->statusPanel()->text(), run->statusTip());
+    run->click();
+    EXPECT_EQ(t.window->statusPanel()->text(), run->statusTip());
+    EXPECT_NE(run->statusTip(), QStringLiteral("Запустить циклическое измерение"));
+    run->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !t.window->page<tralvex::OscPage>()->isMeasuring(); }));
+    EXPECT_EQ(t.window->statusPanel()->text(), QStringLiteral("Запустить циклическое измерение"));
+}
+
+TEST(Shell, ServiceMenuItemsHaveTheirHints) {
+    TestWindow t;
+    EXPECT_EQ(t.action("miClbr")->statusTip(), QStringLiteral("Открыть окно калибровки"));
+    EXPECT_EQ(t.action("miAnalogSound")->statusTip(),
+              QStringLiteral("Открыть окно задания звукового сопровождения измерений в режиме осциллографа и "
+                             "спектранализатора"));
+}
+
+} // namespace
+} // namespace tralvex
+
+namespace tralvex {
+namespace {
+
+// Every page shows all its controls at the default size and at the window's minimum size, with
+// no scroll bar. Set TRALVEX_SCREENSHOT_DIR to keep the pictures for a look.
+TEST(Shell, EveryPageFitsTheDefaultAndTheMinimumWindow) {
+    TestWindow t;
+    t.start();
+    const QSize minimum = t.window->minimumSizeHint().expandedTo(t.window->minimumSize());
+    const QByteArray folder = qgetenv("TRALVEX_SCREENSHOT_DIR");
+    for (const QSize size : {QSize(1200, 820), minimum}) {
+        t.window->resize(size);
+        for (int i = 0; i < t.window->pages()->count(); ++i) {
+            t.window->pages()->setCurrentIndex(i);
+            QTest::qWait(30);
+            QWidget* page = t.window->pages()->widget(i);
+            const QString name = page->objectName();
+            for (auto* area : page->findChildren<QScrollArea*>()) {
+                EXPECT_EQ(area->verticalScrollBar()->maximum(), 0)
+                    << name.toStdString() << " at " << size.width() << "x" << size.height();
+            }
+            if (!folder.isEmpty())
+                t.window->grab().save(QDir(QString::fromLocal8Bit(folder))
+                                          .filePath(QStringLiteral("%1-%2x%3.png")
+                                                        .arg(name)
+                                                        .arg(size.width())
+                                                        .arg(size.height())));
+        }
+    }
 }
 
 } // namespace

@@ -14,7 +14,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QSet>
+#include <qcustomplot.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <numbers>
@@ -284,3 +289,18 @@ TEST_F(ChartTest, CopiesToTheClipboardAndPrints) {
 }
 
 } // namespace
+
+// A day-long recording's time axis: every tick has its own label, written the Russian way.
+TEST(ChartTicks, LabelsStayDistinctOnLongAxesAndUseTheDecimalComma) {
+    tralvex::Chart chart;
+    chart.resize(800, 400);
+    chart.setMinMax(tralvex::Chart::Axis::Bottom, 100200.0, 100230.0);
+    chart.setMinMax(tralvex::Chart::Axis::Left, -0.5, 0.5);
+    chart.replot();
+    const QVector<QString> bottom = chart.customPlot()->xAxis->tickVectorLabels();
+    ASSERT_GE(bottom.size(), 3);
+    EXPECT_EQ(QSet<QString>(bottom.begin(), bottom.end()).size(), bottom.size());
+    EXPECT_FALSE(bottom.front().contains(QLatin1Char(' ')));
+    const QVector<QString> left = chart.customPlot()->yAxis->tickVectorLabels();
+    EXPECT_TRUE(std::any_of(left.begin(), left.end(), [](const QString& l) { return l.contains(QLatin1Char(',')); }));
+}

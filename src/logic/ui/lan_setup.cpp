@@ -79,7 +79,7 @@ TfmLANSetup::TfmLANSetup(QWidget* parent) : QDialog(parent) {
     setHint(edName, QStringLiteral("Введите название канала"));
     clboxColor = new QComboBox(this);
     clboxColor->setObjectName(QStringLiteral("clboxColor"));
-    setHint(clboxColor, QStringLiteral("Выберете цвет канала"));
+    setHint(clboxColor, QStringLiteral("Выберите цвет канала"));
     for (const NamedColour& c : kColours) {
         QPixmap swatch(12, 12);
         swatch.fill(QColor(c.rgb));

@@ -291,17 +291,23 @@ QWidget* FftPage::buildControls() {
     column->addWidget(display);
 
     // FFT window and what it does to a line.
-    auto* window = new QGroupBox(QStringLiteral("Окно"), panel);
+    // The caption sits beside the combo rather than above the box: the column must fit the
+    // window's height without scrolling.
+    auto* window = new QGroupBox(panel);
     window->setObjectName(QStringLiteral("grboxFFTWinParam"));
     auto* wg = new QGridLayout(window);
-    wg->setSpacing(3);
+    wg->setSpacing(1);
+    wg->setContentsMargins(6, 4, 6, 4);
     cbFFTWinParam = new QComboBox(window);
     cbFFTWinParam->setObjectName(QStringLiteral("cbFFTWinParam"));
     cbFFTWinParam->addItems({QStringLiteral("Прямоугольное (нет)"), QStringLiteral("Хамминга"),
                              QStringLiteral("Ханнинга"), QStringLiteral("Блэкмана"),
                              QStringLiteral("Блэкмана-Харриса")});
     cbFFTWinParam->setFocusPolicy(Qt::NoFocus);
-    wg->addWidget(cbFFTWinParam, 0, 0, 1, 2);
+    auto* windowRow = new QHBoxLayout;
+    windowRow->addWidget(makeCaption(window, QStringLiteral("Окно:")));
+    windowRow->addWidget(cbFFTWinParam, 1);
+    wg->addLayout(windowRow, 0, 0, 1, 2);
     const char* labelNames[4] = {"lbFFTWinParamdF3dB", "lbFFTWinParamdF6dB", "lbFFTWinParamAbl",
                                  "lbFFTWinParamAblDivF"};
     const QString captions[4] = {QStringLiteral("Полоса по −3 дБ, бин:"), QStringLiteral("Полоса по −6 дБ, бин:"),

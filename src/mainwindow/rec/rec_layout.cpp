@@ -62,7 +62,7 @@ void RecPage::buildChart() {
     chRec->setMinMax(Chart::Axis::Left, -20.0, 20.0);
     chRec->setMinMax(Chart::Axis::Right, -20.0, 20.0);
     chRec->setMinMax(Chart::Axis::Bottom, 0.0, 2.55);
-    chRec->setTitle(Chart::Axis::Bottom, QStringLiteral("Вермя, сек"));
+    chRec->setTitle(Chart::Axis::Bottom, QStringLiteral("Время, сек"));
     chRec->setAxisColor(Chart::Axis::Left, kChannelAColor);
     chRec->setAxisColor(Chart::Axis::Right, kChannelBColor);
     chRec->setGridVisible(Chart::Axis::Right, false);
@@ -252,7 +252,7 @@ QWidget* RecPage::buildControls() {
     auto* stopRow = new QHBoxLayout(stopBox);
     stopRow->setContentsMargins(0, 0, 0, 0);
     stopRow->setSpacing(4);
-    cbRecAvtoStop = new QCheckBox(QStringLiteral("Автоостанов черз"), stopBox);
+    cbRecAvtoStop = new QCheckBox(QStringLiteral("Автоостанов через"), stopBox);
     cbRecAvtoStop->setObjectName(QStringLiteral("cbRecAvtoStop"));
     cbRecAvtoStop->setFocusPolicy(Qt::NoFocus);
     edRecAvtoStopTime = new QLineEdit(QStringLiteral("100"), stopBox);

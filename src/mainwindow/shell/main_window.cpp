@@ -27,6 +27,8 @@ TfmMain::TfmMain(UsbSession& usb, MainWindowOptions options, QWidget* parent)
     buildPages();
     connectShellMenu();
     buildSettingsTable();
+    // Every page shows all its controls without scrolling down to this size.
+    setMinimumSize(1024, 820);
     resize(1200, 820);
 }
 

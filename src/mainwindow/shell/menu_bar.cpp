@@ -119,10 +119,12 @@ void buildAnalogMenu(QMenuBar* bar) {
     menu->addMenu(param);
 
     addSeparator(menu, "miAnalogSeparator2");
-    addItem(menu, {"miAnalogSound", "&Звуки...", "Ctrl+Z"});
+    setHint(addItem(menu, {"miAnalogSound", "&Звуки...", "Ctrl+Z"}),
+            QStringLiteral("Открыть окно задания звукового сопровождения измерений в режиме осциллографа и "
+                           "спектранализатора"));
     // The calibration item shows only with the command-line switch.
     addSeparator(menu, "miAnalogSeparator3");
-    addItem(menu, {"miClbr", "&Калибровка", nullptr, false});
+    setHint(addItem(menu, {"miClbr", "&Калибровка", nullptr, false}), QStringLiteral("Открыть окно калибровки"));
     menu->findChild<QAction*>("miAnalogSeparator3")->setVisible(false);
     menu->findChild<QAction*>("miClbr")->setVisible(false);
     bar->addMenu(menu);
