@@ -6,7 +6,9 @@
 // no exception out of the load-time dispatch: the program terminates), so it gets its buffers
 // from its caller and only computes.
 
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
+//
+// Not under ThreadSanitizer: the load-time dispatch runs before its runtime is ready and crashes.
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__) && !defined(__SANITIZE_THREAD__)
 #define TRALVEX_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
 #else
 #define TRALVEX_VECTOR_CLONES

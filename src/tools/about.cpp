@@ -64,9 +64,12 @@ TfmAbout::TfmAbout(QWidget* parent) : QDialog(parent) {
     layout->addWidget(versionLabel);
     layout->addWidget(author);
     layout->addSpacing(6);
-    layout->addWidget(
-        linkLabel(this, "lbAboutMail", QStringLiteral("mailto:") + kMailAddress, "Написать письмо разработчикам"));
-    layout->addWidget(linkLabel(this, "lbAboutSite", kSiteAddress, "Сайт программы"));
+    // A build that names no address shows no link.
+    if (*kMailAddress)
+        layout->addWidget(
+            linkLabel(this, "lbAboutMail", QStringLiteral("mailto:") + kMailAddress, "Написать письмо разработчикам"));
+    if (*kSiteAddress)
+        layout->addWidget(linkLabel(this, "lbAboutSite", kSiteAddress, "Сайт программы"));
     layout->addSpacing(6);
     layout->addWidget(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);

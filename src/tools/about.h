@@ -12,8 +12,8 @@ class TfmAbout : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr const char* kMailAddress = "support@tralvex.example";
-    static constexpr const char* kSiteAddress = "https://tralvex.example";
+    static constexpr const char* kMailAddress = TRALVEX_SUPPORT_MAIL; // empty: no link
+    static constexpr const char* kSiteAddress = TRALVEX_WEBSITE; // empty: no link
 
     explicit TfmAbout(QWidget* parent = nullptr);
 

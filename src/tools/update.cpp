@@ -83,7 +83,10 @@ void TfmUpDateSoft::buildLayout() {
                                     "Данное окно позволяет выполнить обновление (прошивку) программного обеспечения "
                                     "(ПО) устройства. Последние версии ПО всегда можно скачать на сайте: ",
                                     this);
-    lbUpDateInfoWWW = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(kSiteAddress, "tralvex.example"), this);
+    const QUrl site(QString::fromUtf8(kSiteAddress));
+    lbUpDateInfoWWW = new QLabel(QStringLiteral("<a href=\"%1\">%2</a>").arg(site.toString(), site.host()), this);
+    // A build that names no site shows no link.
+    lbUpDateInfoWWW->setVisible(!site.isEmpty());
     lbUpDateInfoWWW->setObjectName("lbUpDateInfoWWW");
     lbUpDateInfoWWW->setTextFormat(Qt::RichText);
     lbUpDateInfoWWW->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);

@@ -34,7 +34,7 @@ public:
     using MessageFunction = std::function<void(const QString& text)>;
     using UrlFunction = std::function<bool(const QUrl& url)>; // true when the system took the address
 
-    static constexpr const char* kSiteAddress = "https://tralvex.example";
+    static constexpr const char* kSiteAddress = TRALVEX_WEBSITE; // empty: no link
 
     explicit TfmUpDateSoft(UsbSession& session, QWidget* parent = nullptr);
     ~TfmUpDateSoft() override;

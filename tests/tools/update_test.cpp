@@ -139,11 +139,15 @@ TEST_F(UpdateWindowTest, RefusesLargeAndTinyFilesKeepingTheLabels) {
     EXPECT_TRUE(s.instrument.commandLog().empty());
 }
 
-TEST_F(UpdateWindowTest, TheLinkOpensTheProductSite) {
+TEST_F(UpdateWindowTest, TheLinkOpensTheProductSiteOrIsHiddenWithoutOne) {
     auto* link = window.findChild<QLabel*>("lbUpDateInfoWWW");
     ASSERT_NE(link, nullptr);
+    const QUrl site(QString::fromUtf8(TfmUpDateSoft::kSiteAddress));
+    EXPECT_EQ(link->isVisibleTo(&window), !site.isEmpty());
+    if (site.isEmpty())
+        return;
     emit link->linkActivated(link->text());
-    EXPECT_EQ(urls, QList<QUrl>{QUrl("https://tralvex.example")});
+    EXPECT_EQ(urls, QList<QUrl>{site});
 }
 
 } // namespace
