@@ -261,7 +261,8 @@ TEST(LanPatch, CapturesWaitAsAPatchThatShiftsAndSplices) {
     w.state().patchStartUs = 102300 * 10.0;
     w.click("spbtPatch");
     ASSERT_EQ(w.errors.size(), 1u);
-    EXPECT_EQ(w.errors[0], logic::kSpliceOverflowError);
+    EXPECT_EQ(QString::fromStdString(w.errors[0]),
+              QString::fromUtf8(logic::kSpliceOverflowError).replace("\r\n", "\n"));
     EXPECT_EQ(w.state().BusASampleCount, 2050u);
     EXPECT_TRUE(w.button("spbtPatch")->isVisible());
 

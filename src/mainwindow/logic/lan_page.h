@@ -193,6 +193,7 @@ private:
     QWidget* buildGenerator();
     void buildPatchButtons();
     void placePatchButtons();
+    void shiftPatch(bool right);
     void setGeneratorButtonsEnabled(bool enabled);
     // lan_generator.cpp / lan_generator_draw.cpp
     int generatorChannel(QLineEdit* edit) const;

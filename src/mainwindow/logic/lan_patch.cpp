@@ -44,9 +44,7 @@ void LanPage::buildPatchButtons() {
     timerRepeatPatchShift = new QTimer(this);
     timerRepeatPatchShift->setObjectName(QStringLiteral("timerRepeatPatchShift"));
     timerRepeatPatchShift->setInterval(kFirstRepeatMs);
-    // The timer's signal carries a private tag argument that must not reach the guarded slot.
-    connect(timerRepeatPatchShift, &QTimer::timeout, this,
-            [repeat = guarded(this, &LanPage::timerRepeatPatchShiftTimer)] { repeat(); });
+    connectGuarded(timerRepeatPatchShift, &QTimer::timeout, this, &LanPage::timerRepeatPatchShiftTimer);
 }
 
 void LanPage::placePatchButtons() {
@@ -73,20 +71,19 @@ void LanPage::miLANPatchClick() {
 }
 
 void LanPage::spbtPatchShiftLeftMouseDown() {
-    if (!logic::ShiftPatch(state, false))
-        return;
-    chLAN->setStartUs(LaneChart::PatchA, state.patchStartUs);
-    chLAN->setStartUs(LaneChart::PatchB, state.patchStartUs);
-    repeatDirection = 1;
-    timerRepeatPatchShift->start();
+    shiftPatch(false);
 }
 
 void LanPage::spbtPatchShiftRightMouseDown() {
-    if (!logic::ShiftPatch(state, true))
+    shiftPatch(true);
+}
+
+void LanPage::shiftPatch(bool right) {
+    if (!logic::ShiftPatch(state, right))
         return;
     chLAN->setStartUs(LaneChart::PatchA, state.patchStartUs);
     chLAN->setStartUs(LaneChart::PatchB, state.patchStartUs);
-    repeatDirection = 2;
+    repeatDirection = right ? 2 : 1;
     timerRepeatPatchShift->start();
 }
 
