@@ -150,9 +150,17 @@ TEST(LanGenerator, DirectEditTakesTypedCellsAndLocksTheBlockButtons) {
     w.expectShown(2);
     EXPECT_EQ(table->currentIndex().row(), 3) << "Enter moves one row down";
 
-    w.click("spbtLANGeneratorSelectEdit");
+    QTest::keyClick(w.window.get(), Qt::Key_D, Qt::ControlModifier);
+    EXPECT_FALSE(w.button("spbtLANGeneratorSelectEdit")->isDown());
     EXPECT_TRUE(w.button("spbtLANGeneratorAll1")->isEnabled());
     EXPECT_EQ(w.text("lbLANGeneratorSelectCell").toStdString(), "Выделено с 4 по 4");
+
+    // The markers choose the rows of the steps under them.
+    const double period = w.state().GeneratorSamplePeriod;
+    w.lan->MoveLANMarkerToTime(8, 2, 10 * period);
+    w.lan->MoveLANMarkerToTime(8, 1, 30 * period);
+    w.action("miLANSelectByMarker")->trigger();
+    EXPECT_EQ(w.text("lbLANGeneratorSelectCell").toStdString(), "Выделено с 11 по 31");
 }
 
 TEST(LanGenerator, MouseStrokesOnTheBusBLanesDrawTheChannel) {
