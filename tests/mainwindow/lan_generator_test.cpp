@@ -296,15 +296,15 @@ TEST(LanStatistics, ShowsAKnownCaptureAndFollowsEveryChange) {
     for (std::size_t i = 1; i < 1024; ++i)
         rising += (w.state().BusASamples[i] & 1) > (w.state().BusASamples[i - 1] & 1);
     EXPECT_EQ(value("lbERChA0"), std::to_string(rising));
-    EXPECT_EQ(value("lbTiChA0"), "50.00 мкс");
-    EXPECT_EQ(value("lbTpChA0max"), "50.00 мкс");
-    EXPECT_EQ(value("lbFsChA0"), "10.00 кГц");
+    EXPECT_EQ(value("lbTiChA0"), "50,00 мкс");
+    EXPECT_EQ(value("lbTpChA0max"), "50,00 мкс");
+    EXPECT_EQ(value("lbFsChA0"), "10,00 кГц");
     EXPECT_EQ(value("lbERChA1"), "0");
     EXPECT_TRUE(stat->findChild<QGroupBox*>("grboxStatBusB")->isHidden());
 
     w.window->miEditClearClick();
     EXPECT_EQ(value("lbERChA0"), "0");
-    EXPECT_EQ(value("lbFsChA0"), " 0.00 Гц");
+    EXPECT_EQ(value("lbFsChA0"), " 0,00 Гц");
 
     // The generator's statistics follow its pattern and the selected period.
     w.click("spbtLANModeBusG");
@@ -312,13 +312,16 @@ TEST(LanStatistics, ShowsAKnownCaptureAndFollowsEveryChange) {
     w.click("spbtLANTimeDiv1us");
     w.lan->selectGeneratorRows(1, 1024);
     w.click("spbtLANGeneratorINC");
-    EXPECT_EQ(value("lbTiChB0"), " 1.00 мкс");
-    EXPECT_EQ(value("lbFsChB0"), "500.0 кГц");
+    EXPECT_EQ(value("lbTiChB0"), " 1,00 мкс");
+    EXPECT_EQ(value("lbFsChB0"), "500,0 кГц");
     w.click("spbtLANTimeDiv2us");
-    EXPECT_EQ(value("lbTiChB0"), " 2.00 мкс");
+    EXPECT_EQ(value("lbTiChB0"), " 2,00 мкс");
 
     w.lan->setChannel(8, QStringLiteral("CLK"), 0x000000FF);
     EXPECT_EQ(value("lbLANChB0Caption"), "CLK");
+    const QByteArray dir = qgetenv("TRALVEX_SCREENSHOT_DIR");
+    if (!dir.isEmpty())
+        stat->grab().save(QString::fromLocal8Bit(dir) + QStringLiteral("/lan_stat.png"));
 
     // Unchecking "on top" closes the window.
     w.action("miLANStatOnTop")->trigger();

@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLocale>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -86,6 +87,7 @@ QGroupBox* TfmLANStat::buildBus(int bus) {
     return box;
 }
 
+// Values read with the interface's decimal separator, as every number of the main window.
 void TfmLANStat::showBus(int bus, const logic::BusStatistics& values) {
     for (int n = 0; n < 8; ++n) {
         const logic::ChannelStatisticsTexts t = logic::FormatChannelStatistics(values[static_cast<std::size_t>(n)]);
@@ -93,7 +95,8 @@ void TfmLANStat::showBus(int bus, const logic::BusStatistics& values) {
                                       &t.pauseMax, &t.pulseMean, &t.pauseMean, &t.frequency};
         Row& row = rows_[static_cast<std::size_t>(bus * 8 + n)];
         for (std::size_t k = 0; k < row.values.size(); ++k)
-            row.values[k]->setText(QString::fromStdString(*texts[k]));
+            row.values[k]->setText(
+                QString::fromStdString(*texts[k]).replace(QLatin1Char('.'), QLocale().decimalPoint()));
     }
 }
 
