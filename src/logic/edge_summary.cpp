@@ -33,6 +33,21 @@ void EdgeSummary::rebuild(const std::uint8_t* samples, std::size_t count) {
             large_[k].add(small_[k * kPerLarge + j]);
 }
 
+void EdgeSummary::refresh(std::size_t first, std::size_t last) {
+    constexpr std::size_t kPerLarge = kLargeBlock / kSmallBlock;
+    if (last < first)
+        return;
+    for (std::size_t k = first / kSmallBlock; k <= last / kSmallBlock && k < small_.size(); ++k) {
+        small_[k] = SampleSpan{};
+        foldSamples(samples_ + k * kSmallBlock, kSmallBlock, small_[k]);
+    }
+    for (std::size_t k = first / kLargeBlock; k <= last / kLargeBlock && k < large_.size(); ++k) {
+        large_[k] = SampleSpan{};
+        for (std::size_t j = 0; j < kPerLarge; ++j)
+            large_[k].add(small_[k * kPerLarge + j]);
+    }
+}
+
 SampleSpan EdgeSummary::span(std::size_t first, std::size_t last) const {
     SampleSpan s;
     std::size_t a = first;

@@ -35,6 +35,8 @@ public:
     // Takes the samples (they must outlive the summary and be rebuilt after every change).
     void rebuild(const std::uint8_t* samples, std::size_t count);
     std::size_t count() const { return count_; }
+    // Samples first..last changed in place: only the blocks holding them are folded again.
+    void refresh(std::size_t first, std::size_t last);
 
     // OR and AND of samples [first, last); an empty range gives OR 0, AND 0xFF.
     SampleSpan span(std::size_t first, std::size_t last) const;

@@ -4,6 +4,7 @@
 #include "user_error.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 namespace tralvex::logic {
@@ -119,6 +120,13 @@ StepRange LoadGeneratorPattern(LogicState& s, const std::filesystem::path& path)
                         std::to_string(bytes.size()) + ".");
     std::memcpy(s.BusBSamples.data(), bytes.data(), kPatternSteps);
     return {0, kLastStep};
+}
+
+std::string WithPatternExtension(const std::string& name) {
+    std::string upper = name;
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    return upper.find(".DAT") == std::string::npos ? name + ".dat" : name;
 }
 
 void SaveGeneratorPattern(const LogicState& s, const std::filesystem::path& path) {

@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string>
 
 namespace tralvex::logic {
 
@@ -38,6 +39,9 @@ StepRange GeneratorNew(LogicState& s);
 // Reads a pattern file: its first 1024 bytes become the pattern. A file that cannot be read or
 // holds fewer than 1024 bytes is refused with UserError and the pattern is kept.
 StepRange LoadGeneratorPattern(LogicState& s, const std::filesystem::path& path);
+// The name a pattern is saved under: ".dat" is added unless the name holds ".DAT" anywhere
+// (any case), so "x.DAT.bak" stays as it is.
+std::string WithPatternExtension(const std::string& name);
 // Writes the 1024 pattern bytes (atomically; UserError when it cannot be written).
 void SaveGeneratorPattern(const LogicState& s, const std::filesystem::path& path);
 

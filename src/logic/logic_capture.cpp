@@ -49,6 +49,22 @@ void HidePatch(LogicState& s) {
     s.patchHasBusB = false;
 }
 
+bool ShiftPatch(LogicState& s, bool right) {
+    if (s.patchCount == 0)
+        return false;
+    const double step = s.LogicSamplePeriod;
+    if (right) {
+        s.patchStartUs += step;
+        return true;
+    }
+    // Starts are sums of periods: what is left below one period's billionth is rounding.
+    const double start = s.patchStartUs - step;
+    if (start < -step * 1e-9)
+        return false;
+    s.patchStartUs = start < step * 1e-9 ? 0.0 : start;
+    return true;
+}
+
 bool ApplyBusBRole(LogicState& s, std::uint8_t lanRegim) {
     bool wasGenerator = s.LanRegim == kBusBGenerator;
     bool generator = lanRegim == kBusBGenerator;

@@ -28,6 +28,10 @@ bool ApplyBusBRole(LogicState& s, std::uint8_t lanRegim);
 // Drops the pending patch.
 void HidePatch(LogicState& s);
 
+// Moves the pending patch one main-diagram period left or right. A left move that would put
+// its start before time 0 is not made. Returns whether the patch moved.
+bool ShiftPatch(LogicState& s, bool right);
+
 // The shell's Clear command: no traces; in generator mode the pattern is cleared and drawn.
 void ClearLogicData(LogicState& s);
 

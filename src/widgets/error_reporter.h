@@ -41,22 +41,27 @@ private:
     ErrorReporterFunction previous_;
 };
 
+// Whether a guarded slot takes these signal arguments.
+template <class Receiver, class Slot, class... Args> constexpr bool guardedSlotTakes() {
+    if constexpr (std::is_member_function_pointer_v<Slot>)
+        return std::is_invocable_v<Slot, Receiver*, Args...>;
+    else
+        return std::is_invocable_v<Slot, Args...>;
+}
+
 // A slot that reports what it throws instead of letting it into Qt. `slot` is a member function
 // of receiver or a callable; it gets the signal's arguments when it takes them, none otherwise.
+// The wrapper accepts only arguments the slot takes, so Qt hands a slot without parameters none
+// at all, not even the private tag some signals (QThread::finished, QTimer::timeout) carry and
+// pass as a null reference.
 template <class Receiver, class Slot> auto guarded(Receiver* receiver, Slot slot) {
-    return [receiver, slot](auto&&... args) {
+    return [ receiver, slot ]<class... Args>(Args && ... args) requires(sizeof...(Args) == 0 ||
+                                                                        guardedSlotTakes<Receiver, Slot, Args...>()) {
         try {
-            if constexpr (std::is_member_function_pointer_v<Slot>) {
-                if constexpr (std::is_invocable_v<Slot, Receiver*, decltype(args)...>)
-                    std::invoke(slot, receiver, std::forward<decltype(args)>(args)...);
-                else
-                    std::invoke(slot, receiver);
-            } else {
-                if constexpr (std::is_invocable_v<Slot, decltype(args)...>)
-                    std::invoke(slot, std::forward<decltype(args)>(args)...);
-                else
-                    std::invoke(slot);
-            }
+            if constexpr (std::is_member_function_pointer_v<Slot>)
+                std::invoke(slot, receiver, std::forward<Args>(args)...);
+            else
+                std::invoke(slot, std::forward<Args>(args)...);
         } catch (const std::exception& error) {
             QWidget* parent = nullptr;
             if constexpr (std::is_base_of_v<QWidget, Receiver>)

@@ -55,6 +55,14 @@ void LaneChart::samplesChanged(Group group) {
     setTrace(group, groups_[group].buffer, groups_[group].trace);
 }
 
+void LaneChart::samplesChanged(Group group, int first, int last) {
+    TraceGroup& g = groups_[group];
+    if (last < first || first < 0)
+        return;
+    g.summary.refresh(static_cast<std::size_t>(first), static_cast<std::size_t>(last));
+    update();
+}
+
 void LaneChart::setStartUs(Group group, double startUs) {
     groups_[group].trace.startUs = startUs;
     update();
@@ -147,6 +155,11 @@ double LaneChart::pixelToX(double pixel) const {
 
 double LaneChart::yToPixel(double y) const {
     return frameFor(size()).yToPixel(y);
+}
+
+double LaneChart::pixelToY(double pixel) const {
+    const QRect plot = plotArea();
+    return kYMax - (pixel - plot.top()) / plot.height() * (kYMax - kYMin);
 }
 
 int LaneChart::laneCentre(int channel) const {

@@ -42,8 +42,10 @@ public:
     // --- traces ---------------------------------------------------------------------------------
     // Points a group at a buffer and a description; the buffer's summary is rebuilt.
     void setTrace(Group group, const std::uint8_t* buffer, const logic::LogicTrace& trace);
-    // The samples of a group changed in place (a generator edit): summary rebuilt, redrawn.
+    // The samples of a group changed in place: summary rebuilt, redrawn.
     void samplesChanged(Group group);
+    // Only samples first..last of the group changed (a generator edit).
+    void samplesChanged(Group group, int first, int last);
     // Moves a group in time (a patch shifted by whole periods).
     void setStartUs(Group group, double startUs);
     void clearTrace(Group group);
@@ -75,8 +77,9 @@ public:
     QRect plotArea() const override { return plotFor(size()); }
     double xToPixel(double x) const override;
     double pixelToX(double pixel) const override;
-    // Row of a level (0 = B7 baseline .. 15.7 = A0 high) in chart pixels.
+    // Row of a level (0 = B7 baseline .. 15.7 = A0 high) in chart pixels, and back.
     double yToPixel(double y) const;
+    double pixelToY(double pixel) const;
     // Middle of channel c's lane, for the labels beside the chart.
     int laneCentre(int channel) const;
 

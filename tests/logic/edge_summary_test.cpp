@@ -40,6 +40,20 @@ TEST(EdgeSummary, SpansAgreeWithAPlainWalk) {
     }
 }
 
+TEST(EdgeSummary, RefreshOfAChangedRunMatchesARebuild) {
+    std::vector<std::uint8_t> v(8192, 0x0F);
+    EdgeSummary summary;
+    summary.rebuild(v.data(), v.size());
+    std::fill(v.begin() + 5000, v.begin() + 5003, 0xF0); // inside one small and one large block
+    summary.refresh(5000, 5002);
+    const SampleSpan whole = summary.span(0, v.size());
+    EXPECT_EQ(whole.orBits, 0xFF);
+    EXPECT_EQ(whole.andBits, 0x00);
+    const SampleSpan block = summary.span(4096, 8192); // read from the large block
+    EXPECT_EQ(block.orBits, 0xFF);
+    EXPECT_EQ(summary.span(0, 4096).andBits, 0x0F);
+}
+
 TEST(EdgeSummary, ColumnsShowEdgesAndLevels) {
     std::vector<std::uint8_t> v(1000, 0);
     for (std::size_t i = 500; i < 1000; ++i)

@@ -93,5 +93,14 @@ TEST(GeneratorPatternFile, RoundTripAndRefusals) {
     fs::remove_all(dir);
 }
 
+TEST(GeneratorPatternFile, ExtensionIsAddedUnlessTheNameHoldsDat) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"gen/a", "gen/a.dat"}, {"a.txt", "a.txt.dat"}, {"x.DAT.bak", "x.DAT.bak"},
+        {"p.dat", "p.dat"},     {"P.Dat", "P.Dat"},
+    };
+    for (const auto& [name, saved] : cases)
+        EXPECT_EQ(WithPatternExtension(name), saved) << name;
+}
+
 } // namespace
 } // namespace tralvex::logic

@@ -60,6 +60,21 @@ TEST(PatchSplice, ShiftsGapsAndResampling) {
     }
 }
 
+TEST(PatchSplice, ShiftsMoveByOneMainPeriodAndNeverBeforeTimeZero) {
+    LogicState s = withPatch(0.5833333333333334, 2);
+    EXPECT_DOUBLE_EQ(s.patchStartUs, 1023 * 0.5833333333333334);
+    EXPECT_TRUE(ShiftPatch(s, true));
+    EXPECT_DOUBLE_EQ(s.patchStartUs, 1024 * 0.5833333333333334);
+    int left = 0;
+    while (ShiftPatch(s, false))
+        ++left;
+    EXPECT_EQ(left, 1024); // down to exactly 0, through the rounding of the sums
+    EXPECT_EQ(s.patchStartUs, 0.0);
+
+    HidePatch(s);
+    EXPECT_FALSE(ShiftPatch(s, true));
+}
+
 TEST(PatchSplice, PeriodRatioRules) {
     EXPECT_EQ(CheckPatchSplice(withPatch(10, 1)), SpliceCheck::AskFirst);
     EXPECT_EQ(CheckPatchSplice(withPatch(1, 4)), SpliceCheck::Ready);

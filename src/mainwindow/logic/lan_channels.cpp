@@ -2,6 +2,7 @@
 // they feed, the edit dialog and the channel-setup files in the "la" folder.
 
 #include "lan_setup.h"
+#include "lan_stat.h"
 #include "lane_chart.h"
 #include "logic/lan_page.h"
 #include "speed_button.h"
@@ -84,6 +85,8 @@ void LanPage::UpdateLANChannelLists() {
         }
         list->setCurrentIndex(selected[k] >= 0 && selected[k] < n ? selected[k] : 0);
     }
+    if (fmLANStat && fmLANStat->isVisible())
+        showStatisticsCaptions();
     emit channelListsChanged();
 }
 

@@ -93,7 +93,11 @@ QWidget* LanPage::buildChartArea() {
     chLAN->setMinimumSize(420, 300);
     chLAN->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     chLAN->setWindow(state.axis.lo, state.axis.hi);
+    // Mouse strokes on the bus B lanes edit the generator pattern.
+    chLAN->installEventFilter(this);
     row->addWidget(chLAN, 1);
+    buildPatchButtons();
+    row->addWidget(buildGenerator());
 
     markerOverlay = new MarkerOverlay(static_cast<MarkerHost&>(*chLAN));
     markerOverlay->handle(0)->setObjectName(QStringLiteral("imLANMarker_1"));
@@ -103,6 +107,7 @@ QWidget* LanPage::buildChartArea() {
     connect(chLAN, &LaneChart::afterDraw, markerOverlay, &MarkerOverlay::refresh);
     connectGuarded(chLAN, &LaneChart::afterDraw, this, &LanPage::chLANAfterDraw);
     connectGuarded(chLAN, &LaneChart::afterDraw, this, &LanPage::placeChannelLabels);
+    connectGuarded(chLAN, &LaneChart::afterDraw, this, &LanPage::placePatchButtons);
     connectGuarded(markerOverlay, &MarkerOverlay::markersUpdated, this, &LanPage::UpdateLogicMarkerReadouts);
     // Dragging marker 1 forgets the last search hit.
     connectGuarded(markerOverlay, &MarkerOverlay::markersUpdated, this, [this] {
@@ -113,7 +118,8 @@ QWidget* LanPage::buildChartArea() {
     scbrLAN = new QScrollBar(Qt::Horizontal, this);
     scbrLAN->setObjectName(QStringLiteral("scbrLAN"));
     scbrLAN->setFocusPolicy(Qt::NoFocus);
-    connectGuarded(scbrLAN, &QScrollBar::actionTriggered, this, [this](int) { scbrLANScroll(scbrLAN->sliderPosition()); });
+    connectGuarded(scbrLAN, &QScrollBar::actionTriggered, this,
+                   [this](int) { scbrLANScroll(scbrLAN->sliderPosition()); });
     return area;
 }
 

@@ -121,6 +121,14 @@ void LanPage::placeMarker(int index, const logic::MarkerPlacement& placement) {
 }
 
 bool LanPage::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == chLAN) {
+        try {
+            return chartMouseEvent(event);
+        } catch (const std::exception& error) {
+            reportError(this, error);
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         const QVariant tag = watched->property("tag");
         if (tag.isValid() && watched->parent() == static_cast<QObject*>(grboxLANChannels)) {
@@ -134,6 +142,12 @@ bool LanPage::eventFilter(QObject* watched, QEvent* event) {
     const char32_t ch = key->text().isEmpty() ? 0 : key->text().at(0).unicode();
     if (watched == edLANTriggerMask)
         return !isControlKey(key) && !logic::TriggerMaskKeyAllowed(ch);
+    // The generator's channel edits take 0..7, its step edit 1..9.
+    if (watched == spbtLANGeneratorStep)
+        return !isControlKey(key) && !(ch >= '1' && ch <= '9');
+    for (QLineEdit* edit : {edLANGeneratorCh0, edLANGeneratorCh1, edLANGeneratorChInv, edLANGeneratorChMulti})
+        if (watched == edit)
+            return !isControlKey(key) && !(ch >= '0' && ch <= '7');
 
     const struct {
         QLineEdit* edit;

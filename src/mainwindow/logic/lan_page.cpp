@@ -5,7 +5,9 @@
 #include "common/page_layout.h"
 #include "common/wait_data_thread.h"
 #include "lan_setup.h"
+#include "lan_stat.h"
 #include "lane_chart.h"
+#include "logic/generator_table_model.h"
 #include "logic_capture.h"
 #include "logic_periods.h"
 #include "marker_overlay.h"
@@ -14,12 +16,17 @@
 #include "time_axis.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QButtonGroup>
+#include <QGroupBox>
 #include <QHBoxLayout>
+#include <QMessageBox>
 #include <QScrollBar>
+#include <QShortcut>
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace tralvex {
 
@@ -40,6 +47,20 @@ LanPage::LanPage(PageContext& context, QWidget* parent) : QWidget(parent), ctx(c
                                           .resetCaption = QStringLiteral("  Сброс  ")});
 
     setupDialog = new TfmLANSetup(this);
+    fmLANStat = new TfmLANStat(this);
+    connectGuarded(fmLANStat, &TfmLANStat::shown, this, &LanPage::statisticsFormShow);
+    question = [this](const QString& text) {
+        return QMessageBox::warning(this, QApplication::applicationName(), text, QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
+    };
+    // Window keys of the generator table while this page is the visible one.
+    auto* selectAll = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_A), this);
+    connectGuarded(selectAll, &QShortcut::activated, this, &LanPage::selectAllGeneratorRows);
+    auto* switchMode = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_D), this);
+    connectGuarded(switchMode, &QShortcut::activated, this, [this] {
+        if (isEnabled() && grboxLANGenerator->isEnabled())
+            toggleGeneratorEditMode();
+    });
     for (int c = 0; c < static_cast<int>(logic::kChannels); ++c)
         showChannel(c);
     spbtLANModeBusGClick();
@@ -72,9 +93,47 @@ void LanPage::connectMenu() {
                                      "выдачи сигнала генератора"));
         connectGuarded(keep, &QAction::triggered, this, &LanPage::miLANKeepOUTClick);
     }
+    const struct {
+        const char* name;
+        const char* hint;
+        void (LanPage::*handler)();
+    } items[] = {
+        {"miLANPatch", "Включить / выключить режим склейки", &LanPage::miLANPatchClick},
+        {"miLANSelectByMarker", "Выделить в таблице участок данных задаваемый положением маркеров на графике",
+         &LanPage::miLANSelectByMarkerClick},
+        {"miLANStat", "Открыть окно статистики", &LanPage::miLANStatClick},
+        {"miLANStatOnTop", "Разрешение / запрещение размещения окна статистики поверх остальных окон",
+         &LanPage::miLANStatOnTopClick},
+    };
+    for (const auto& item : items) {
+        QAction* action = ctx.shell.menuAction(QString::fromLatin1(item.name));
+        if (!action)
+            continue;
+        action->setEnabled(true);
+        setHint(action, QString::fromUtf8(item.hint));
+        connectGuarded(action, &QAction::triggered, this, item.handler);
+    }
+}
+
+QWidget* LanPage::statisticsWindow() const {
+    return fmLANStat;
 }
 
 void LanPage::addSettingsRows(SettingsTable& table) {
+    for (const char* key : {"miLANPatch", "miLANStat"}) {
+        // "miLANStat" keeps the statistics window's "on top" item.
+        const QString item = QString::fromLatin1(std::string_view(key) == "miLANStat" ? "miLANStatOnTop" : key);
+        table.add(boolRow(
+            key, false,
+            [this, item](bool on) {
+                if (QAction* action = ctx.shell.menuAction(item))
+                    action->setChecked(on);
+            },
+            [this, item] {
+                QAction* action = ctx.shell.menuAction(item);
+                return action != nullptr && action->isChecked();
+            }));
+    }
     table.add(boolRow(
         "miLANKeepOUT", true,
         [this](bool on) {
@@ -165,6 +224,9 @@ void LanPage::spbtLANTimeDiv05usClick(SpeedButton* button) {
     logic::SelectLogicPeriod(state, button->tag());
     LastLANTimeButton = button;
     applyAxis();
+    // The generator's statistics are taken at the selected period.
+    if (state.LanRegim == logic::kBusBGenerator)
+        RecomputeLogicStatistics();
 }
 
 void LanPage::spbtLANTimeScale1Click(SpeedButton* button) {
@@ -190,6 +252,10 @@ void LanPage::spbtLANModeBusGClick() {
     if (logic::ApplyBusBRole(state, regim))
         ctx.usb.UsbWrite(CodeOnlyFrame(cmdReleaseOutputs));
     spbtLANTriggerMaskOnBusB->setEnabled(regim == logic::kBusBInput);
+    grboxLANGenerator->setEnabled(regim == logic::kBusBGenerator);
+    spbtPasteGeneratorData->setEnabled(!spbtLANGeneratorSelectEdit->isDown() && state.GeneratorClipboardLength > 0);
+    if (fmLANStat && fmLANStat->isVisible())
+        fmLANStat->setBusBVisible(regim != logic::kBusBUnused);
     UpdateLANChannelLists();
     // ApplyBusBRole re-applied the period of the last button: the axis follows.
     applyAxis();
@@ -220,6 +286,11 @@ void LanPage::redrawTraces() {
     chLAN->setUnitMs(state.axis.inMs);
     chLAN->setWindow(state.axis.lo, state.axis.hi);
     chLAN->redraw();
+    generatorModel->refresh(0, static_cast<int>(logic::kPatternSteps) - 1);
+    // The patch buttons show exactly while a patch is pending.
+    for (SpeedButton* b : {spbtPatch, spbtPatchShiftLeft, spbtPatchShiftRight})
+        b->setVisible(state.patchCount > 0);
+    RecomputeLogicStatistics();
 }
 
 // --- scrolling --------------------------------------------------------------------------------------

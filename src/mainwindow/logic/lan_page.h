@@ -2,6 +2,7 @@
 
 #include "bus_search.h"
 #include "channel_setup.h"
+#include "generator_edit.h"
 #include "logic_state.h"
 #include "logic_trigger.h"
 #include "shell/page.h"
@@ -22,6 +23,8 @@ class QLineEdit;
 class QRadioButton;
 class QScrollBar;
 class QSpinBox;
+class QTableView;
+class QTimer;
 class QVBoxLayout;
 
 namespace tralvex {
@@ -29,8 +32,10 @@ namespace tralvex {
 class CaptureCycle;
 class LaneChart;
 class MarkerOverlay;
+class GeneratorTableModel;
 class SpeedButton;
 class TfmLANSetup;
+class TfmLANStat;
 
 // The logic analyser page (tsLAN): sixteen channels (bus A, and bus B as a second input bus)
 // captured one frame per Run at the chosen sample period and drawn on the lane chart, bus B
@@ -43,7 +48,10 @@ class TfmLANSetup;
 //
 // Sources by concern: lan_page.cpp (settings, bus role, periods, magnification, scrolling),
 // lan_layout.cpp (widgets), lan_capture.cpp (run cycle and trigger controls), lan_markers.cpp
-// (readouts and search), lan_channels.cpp (channel labels, names, colours, setup files).
+// (readouts and search), lan_channels.cpp (channel labels, names, colours, setup files),
+// lan_generator_layout.cpp, lan_generator.cpp and lan_generator_draw.cpp (the generator
+// editor: its table and buttons, pattern files, drawing on the chart), lan_patch.cpp (patch
+// mode) and lan_statistics.cpp (the statistics window).
 class LanPage : public QWidget, public MainPage {
     Q_OBJECT
 
@@ -80,6 +88,27 @@ public:
     // The box with a single Yes button that tells a search found nothing; tests replace it.
     using MessageFunction = std::function<void(const QString& text)>;
     void setMessageBoxFunction(MessageFunction function) { messageBox = std::move(function); }
+    // A Yes/No question (overwriting a file, a distorting splice); tests replace it.
+    using QuestionFunction = std::function<bool(const QString& text)>;
+    void setQuestionFunction(QuestionFunction function) { question = std::move(function); }
+
+    // --- generator editor ---
+    // Rows top..bottom (1..1024) of the table selected, as by the mouse.
+    void selectGeneratorRows(int top, int bottom);
+    logic::RowSelection generatorSelection() const;
+    QTableView* generatorTable() const { return strgridLANGenerator; }
+    // Pattern files by path (the dialogs only choose it). Saving adds the extension where the
+    // name lacks it and returns the file written; nothing is written when the overwrite question
+    // is answered No (an empty path then).
+    void openGeneratorPattern(const std::filesystem::path& file);
+    std::filesystem::path saveGeneratorPattern(const std::filesystem::path& file);
+    // The table and the chart follow pattern steps first..last (another window wrote them).
+    void RefreshGeneratorRange(int first, int last);
+    void DrawGeneratorPattern(int first, int last);
+
+    // --- statistics ---
+    QWidget* statisticsWindow() const;
+    void RecomputeLogicStatistics();
 
     // The dialog that edits a channel's name and colour (fmLANSetup).
     TfmLANSetup* channelDialog() const { return setupDialog; }
@@ -114,6 +143,38 @@ public slots:
     void spbtSaveLANSetupClick();
     void spbtOpenLANSetupClick();
 
+    // --- lan_generator.cpp ---
+    void spbtLANGeneratorSelectEditClick();
+    void spbtNewGeneratorDataClick();
+    void spbtOpenGeneratorDataClick();
+    void spbtSaveGeneratorDataClick();
+    void spbtUpGeneratorDataClick();
+    void spbtDownGeneratorDataClick();
+    void spbtCutGeneratorDataClick();
+    void spbtCopyGeneratorDataClick();
+    void spbtPasteGeneratorDataClick();
+    void generatorBlockClick(tralvex::logic::BlockOp op);
+    void spbtLANGeneratorAllMultiClick();
+    void spbtLANGeneratorChMultiClick();
+    void spbtLANGeneratorINCClick(bool up);
+    void UpdateGeneratorSelectionLabel();
+    void miLANSelectByMarkerClick();
+    void selectAllGeneratorRows();
+    void toggleGeneratorEditMode();
+
+    // --- lan_patch.cpp ---
+    void miLANPatchClick();
+    void spbtPatchClick();
+    void spbtPatchShiftLeftMouseDown();
+    void spbtPatchShiftRightMouseDown();
+    void spbtPatchShiftLeftMouseUp();
+    void timerRepeatPatchShiftTimer();
+    void HidePatch();
+
+    // --- lan_statistics.cpp ---
+    void miLANStatClick();
+    void miLANStatOnTopClick();
+
 signals:
     // Channel names changed: the protocol windows refresh their channel lists.
     void channelListsChanged();
@@ -128,6 +189,23 @@ private:
     QWidget* buildControls();
     void buildTimeControls(QWidget* panel, QVBoxLayout* column);
     void buildTriggerControls(QWidget* panel, QVBoxLayout* column);
+    // lan_generator_layout.cpp / lan_patch.cpp
+    QWidget* buildGenerator();
+    void buildPatchButtons();
+    void placePatchButtons();
+    void shiftPatch(bool right);
+    void setGeneratorButtonsEnabled(bool enabled);
+    // lan_generator.cpp / lan_generator_draw.cpp
+    int generatorChannel(QLineEdit* edit) const;
+    int generatorStep() const;
+    void applyGeneratorChange(logic::StepRange changed);
+    void applyGeneratorSelection(logic::RowSelection selection);
+    bool chartMouseEvent(QEvent* event);
+    bool generatorTableKey(QEvent* event);
+    bool ask(const QString& text);
+    // lan_statistics.cpp
+    void statisticsFormShow();
+    void showStatisticsCaptions();
 
     // lan_page.cpp / lan_capture.cpp / lan_markers.cpp / lan_channels.cpp
     void applyAxis();
@@ -187,10 +265,42 @@ private:
     SpeedButton* spbtOpenLANFindForward = nullptr;
     SpeedButton* spbtOpenLANFindBack = nullptr;
 
+    // Generator editor.
+    QGroupBox* grboxLANGenerator = nullptr;
+    QTableView* strgridLANGenerator = nullptr;
+    GeneratorTableModel* generatorModel = nullptr;
+    QLabel* lbLANGeneratorSelectCell = nullptr;
+    SpeedButton* spbtLANGeneratorSelectEdit = nullptr;
+    SpeedButton* spbtPasteGeneratorData = nullptr;
+    std::vector<SpeedButton*> blockButtons; // disabled in direct-edit mode
+    QLineEdit* edLANGeneratorCh0 = nullptr;
+    QLineEdit* edLANGeneratorCh1 = nullptr;
+    QLineEdit* edLANGeneratorChInv = nullptr;
+    QLineEdit* edLANGeneratorChMulti = nullptr;
+    QLineEdit* spbtLANGeneratorStep = nullptr;
+    // A mouse stroke on the bus B lanes.
+    struct Stroke {
+        bool active = false;
+        bool clickPending = false;
+        bool value = true;
+        std::uint8_t mask = 0;
+        int lastX = 0;
+    } stroke;
+
+    // Patch mode.
+    SpeedButton* spbtPatch = nullptr;
+    SpeedButton* spbtPatchShiftLeft = nullptr;
+    SpeedButton* spbtPatchShiftRight = nullptr;
+    QTimer* timerRepeatPatchShift = nullptr;
+    int repeatDirection = 0; // the timer's Tag: 0 none, 1 left, 2 right
+
+    TfmLANStat* fmLANStat = nullptr;
+
     // The search field typed in since the last synchronisation.
     std::optional<logic::SearchField> editedSearchField;
     CaptureCycle* cycle = nullptr;
     MessageFunction messageBox;
+    QuestionFunction question;
     bool patchMode() const;
 };
 
