@@ -43,8 +43,13 @@ private:
 
 // A slot that reports what it throws instead of letting it into Qt. `slot` is a member function
 // of receiver or a callable; it gets the signal's arguments when it takes them, none otherwise.
+//
+// The returned callable takes only arguments the slot accepts (or none): Qt then passes no more
+// than that, and never the null stand-in of a private signal's QPrivateSignal argument.
 template <class Receiver, class Slot> auto guarded(Receiver* receiver, Slot slot) {
-    return [receiver, slot](auto&&... args) {
+    return [ receiver, slot ]<class... Args>(Args && ... args) requires(
+        sizeof...(Args) == 0 || (std::is_member_function_pointer_v<Slot> ? std::is_invocable_v<Slot, Receiver*, Args...>
+                                                                         : std::is_invocable_v<Slot, Args...>)) {
         try {
             if constexpr (std::is_member_function_pointer_v<Slot>) {
                 if constexpr (std::is_invocable_v<Slot, Receiver*, decltype(args)...>)
