@@ -60,7 +60,7 @@ TEST(Shell, MenuItemsHaveTheirShortcutsAndOnlyBuiltCommandsAreEnabled) {
         {"miLANSelectByMarker", "Ctrl+M", false},
         {"miLANStat", "Ctrl+T", false},
         {"miLANStatOnTop", "", false},
-        {"miLAN_1Wire", "", false},
+        {"miLAN_1Wire", "", true},
         {"miUpDate", "", true},
         {"miHelp", "F1", true},
         {"miAbout", "", true},

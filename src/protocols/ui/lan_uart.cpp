@@ -61,7 +61,8 @@ TfmLAN_UART::TfmLAN_UART(LogicPageAccess& page, QWidget* parent)
                      parent) {
     setObjectName("fmLAN_UART");
     infoBox()->setTitle(QStringLiteral("Временные диаграммы UART"));
-    addPicture("imInfo", {{QStringLiteral("RxD"), {1, 0, 1, 0, 0, 1, 1, 0, 1, 0, 1, 1}, {}},
+    // One frame, a step per bit under its name: start, data 0x59 least significant bit first, parity, stop.
+    addPicture("imInfo", {{QStringLiteral("RxD"), {0, 1, 0, 0, 1, 1, 0, 1, 0, 1, 1}, {}},
                           {QString(), {}, {"St", "D0", "D1", "D2", "D3", "D4", "D5", "D6", "D7", "P", "Sp"}}});
     cbChRxD = addChannelList("cbChRxD", QStringLiteral("Канал  приема  данных  (RxD)"), QStringLiteral("RXD"));
     cbChTxD = addChannelList("cbChTxD", QStringLiteral("Канал передачи данных (TxD)"), QStringLiteral("TXD"));

@@ -77,8 +77,9 @@ ResultTableView::ResultTableView(QWidget* parent) : QTableView(parent) {
 }
 
 void ResultTableView::setColumnWidths(const std::vector<int>& widths) {
-    // The widths are the grid's at 96 dpi; the font decides the scale.
-    const double scale = fontMetrics().averageCharWidth() / 6.0;
+    // The widths were chosen for a font whose eight binary digits fill a 55-pixel column; the
+    // table's own font sets the scale, so a BIN cell is never cut.
+    const double scale = (fontMetrics().horizontalAdvance(QStringLiteral("00000000")) + 12) / 55.0;
     int total = 0;
     for (std::size_t c = 0; c < widths.size(); ++c) {
         const int w = static_cast<int>(widths[c] * std::max(1.0, scale)) + 4;
