@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QToolButton>
 
 #include <memory>
 #include <string>
@@ -116,6 +117,11 @@ TEST(UartWindow, DecodesLiveTrafficAndTheDoubleClickMovesMarker1ToTheByte) {
     EXPECT_EQ(fm->results()->cell(0, 1).size(), 8);
     keepPicture(fm, "uart_window");
 
+    // The estimate from the same line snaps to the list entry.
+    child<QComboBox>(fm, "cbBaud")->setCurrentText("9600");
+    QTest::mouseClick(child<QToolButton>(fm, "spbtCalcBaud"), Qt::LeftButton);
+    EXPECT_EQ(child<QComboBox>(fm, "cbBaud")->currentText(), "115200");
+
     // The third byte's start bit: marker 1 lands on the falling edge the decoder found.
     doubleClickCell(fm->table(), 2, 1);
     const double t = w.lan->markerTime(1);
@@ -145,6 +151,59 @@ TEST(UartWindow, GeneratedBytesComeBackThroughTheLoopback) {
     for (std::size_t r = 0; r < typed.size(); ++r)
         EXPECT_EQ(fm->results()->cell(static_cast<int>(r), 2), typed[r]) << r;
     EXPECT_TRUE(fm->results()->cell(static_cast<int>(typed.size()), 2).isEmpty());
+}
+
+TEST(UartWindow, TypedCellsKeepTheirColumnsRuleAndEnterWritesBothForms) {
+    AnalyzerBench w;
+    TfmLAN_UART* fm = w.lan->uartWindow();
+    fm->show();
+    ResultTableView* view = fm->table();
+    struct Case {
+        int column;
+        const char* keys;
+        const char* bin;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {4, "a5", "10100101", "A5"},
+        {4, "zq", "00000000", "00"}, // other characters do not reach the cell: it opens as "00"
+        {3, "1021", "00000101", "05"},
+        {1, "111111112", "11111111", "FF"},
+    };
+    for (int r = 0; r < static_cast<int>(std::size(cases)); ++r) {
+        const Case& c = cases[r];
+        SCOPED_TRACE(c.keys);
+        view->setCurrentIndex(view->model()->index(r, c.column));
+        view->edit(view->currentIndex());
+        QLineEdit* editor = nullptr; // closed editors linger until deleted later
+        for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+            if (e->property("row").toInt() == r && e->isVisible())
+                editor = e;
+        ASSERT_NE(editor, nullptr);
+        editor->selectAll();
+        QTest::keyClicks(editor, c.keys);
+        QTest::keyClick(editor, Qt::Key_Return);
+        const int bin = c.column % 2 == 1 ? c.column : c.column - 1;
+        EXPECT_EQ(fm->results()->cell(r, bin), c.bin);
+        EXPECT_EQ(fm->results()->cell(r, bin + 1), c.hex);
+        EXPECT_EQ(view->currentIndex().row(), r + 1);
+    }
+}
+
+TEST(UartWindow, ChannelNamesPreselectTheLinesUntilTheUserPicksOne) {
+    AnalyzerBench w;
+    TfmLAN_UART* fm = w.lan->uartWindow();
+    w.lan->setChannel(3, "rxd модема", 0xFF);
+    w.lan->setChannel(10, "TxD модема", 0xFF);
+    EXPECT_EQ(child<QComboBox>(fm, "cbChRxD")->currentIndex(), 3);
+    EXPECT_EQ(child<QComboBox>(fm, "cbChTxD")->currentIndex(), 10);
+    EXPECT_EQ(child<QComboBox>(fm, "cbChTxD")->itemText(10), "TxD модема");
+
+    QComboBox* rxd = child<QComboBox>(fm, "cbChRxD");
+    rxd->setCurrentIndex(5);
+    emit rxd->activated(5); // as a pick from the list does
+    w.lan->setChannel(4, "RxD другой", 0xFF);
+    EXPECT_EQ(rxd->currentIndex(), 5);
 }
 
 TEST(UartWindow, RefusedGenerationNamesTheReasonAndChangesNothing) {
