@@ -13,7 +13,9 @@
 #include "speed_button.h"
 #include "window_fixture.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMouseEvent>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -91,8 +93,18 @@ void keepPicture(QWidget* window, const char* name) {
     }
 }
 
+// A double click as the window system delivers it: press, release, press, double click, release.
 void doubleClickCell(ResultTableView* view, int row, int column) {
-    emit view->doubleClicked(view->model()->index(row, column));
+    const QModelIndex index = view->model()->index(row, column);
+    view->window()->show();
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
+                    Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &dbl);
+    QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
 }
 
 TEST(UartWindow, DecodesLiveTrafficAndTheDoubleClickMovesMarker1ToTheByte) {
