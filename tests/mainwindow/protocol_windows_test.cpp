@@ -15,8 +15,8 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QMouseEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QToolButton>
@@ -101,8 +101,8 @@ void doubleClickCell(ResultTableView* view, int row, int column) {
     const QPoint at = view->visualRect(index).center();
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     QTest::mousePress(view->viewport(), Qt::LeftButton, {}, at);
-    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view->viewport()->mapToGlobal(at), Qt::LeftButton,
-                    Qt::LeftButton, {});
+    QMouseEvent dbl(QEvent::MouseButtonDblClick, at, view->viewport()->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
+                    {});
     QApplication::sendEvent(view->viewport(), &dbl);
     QTest::mouseRelease(view->viewport(), Qt::LeftButton, {}, at);
 }
@@ -200,6 +200,19 @@ TEST(UartWindow, TypedCellsKeepTheirColumnsRuleAndEnterWritesBothForms) {
         EXPECT_EQ(fm->results()->cell(r, bin + 1), c.hex);
         EXPECT_EQ(view->currentIndex().row(), r + 1);
     }
+
+    // A byte still being typed when Сгенерировать is pressed is generated too.
+    child<QComboBox>(fm, "cbChTxD")->setCurrentIndex(8);
+    child<QComboBox>(fm, "cbBaud")->setCurrentText("115200"); // four frames fit into the pattern
+    view->setCurrentIndex(view->model()->index(3, 4));
+    view->edit(view->currentIndex());
+    for (QLineEdit* e : view->viewport()->findChildren<QLineEdit*>())
+        if (e->isVisible())
+            e->setText("3C");
+    QTest::mouseClick(child<QPushButton>(fm, "spbtCode"), Qt::LeftButton);
+    ASSERT_TRUE(w.errors.empty()) << w.errors.front();
+    EXPECT_EQ(fm->results()->cell(3, 4), "3C");
+    EXPECT_EQ(fm->TxByteCount(), 4u);
 }
 
 TEST(UartWindow, ChannelNamesPreselectTheLinesUntilTheUserPicksOne) {

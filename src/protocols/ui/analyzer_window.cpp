@@ -151,6 +151,11 @@ void AnalyzerWindow::SelectChannelsByName() {
     }
 }
 
+void AnalyzerWindow::commitTable() {
+    view_->commitEdit();
+    grboxParam_->setFocus();
+}
+
 void AnalyzerWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
     if (!shownBefore_) {

@@ -67,6 +67,8 @@ protected:
     template <class Run, class Check> void focusOnRateError(QWidget* field, Run run, Check check);
 
     void SelectChannelsByName();
+    // Before a command reads or rewrites the table: a cell being typed in counts as entered.
+    void commitTable();
     void showEvent(QShowEvent* event) override;
 
     LogicPageAccess& page_;

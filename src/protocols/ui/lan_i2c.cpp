@@ -58,7 +58,7 @@ void TfmLAN_I2C::writeRows(const std::vector<I2cRow>& rows) {
 }
 
 void TfmLAN_I2C::spbtDeCodeClick() {
-    paramBox()->setFocus();
+    commitTable();
     rows_.clear();
     rowCount_ = 0;
     results()->clearColumns({1, 2, 3, 4, 5, 6, 7});
@@ -97,7 +97,7 @@ std::vector<I2cMessage> TfmLAN_I2C::messages() {
 }
 
 void TfmLAN_I2C::spbtCodeClick() {
-    paramBox()->setFocus();
+    commitTable();
     const std::vector<I2cMessage> list = messages();
     const std::string rate = cbBaud->currentText().toStdString();
     const LogicBuffers buffers = page_.buffers();

@@ -87,7 +87,7 @@ void TfmLAN_SPI::showPictures() {
 }
 
 void TfmLAN_SPI::spbtDeCodeClick() {
-    paramBox()->setFocus();
+    commitTable();
     const LogicTrace sck = trace(channel(cbChSCK));
     const LogicTrace miso = trace(channel(cbChMISO));
     const LogicTrace mosi = trace(channel(cbChMOSI));
@@ -111,7 +111,7 @@ void TfmLAN_SPI::spbtDeCodeClick() {
 }
 
 void TfmLAN_SPI::spbtCodeClick() {
-    paramBox()->setFocus();
+    commitTable();
     const std::vector<std::uint8_t> bytes = HexColumnBytes(results(), 4, kSpiByteLimit);
     const std::string clock = edBaud->text().toStdString();
     const LogicBuffers buffers = page_.buffers();

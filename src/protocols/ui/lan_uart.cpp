@@ -145,8 +145,7 @@ void TfmLAN_UART::spbtDeCodeClick() {
     int baud = 0;
     focusOnRateError(
         cbBaud, [&] { baud = ParseUartBaud(baudText); }, [&] { ParseUartBaud(baudText); });
-    // Commits a cell being edited before the table is rewritten.
-    paramBox()->setFocus();
+    commitTable();
     rxTimes_.clear();
     txTimes_.clear();
 
@@ -177,7 +176,7 @@ void TfmLAN_UART::spbtDeCodeClick() {
 }
 
 void TfmLAN_UART::spbtCodeClick() {
-    paramBox()->setFocus();
+    commitTable();
     const std::vector<std::uint8_t> bytes = HexColumnBytes(results(), 4, kUartByteLimit);
     const std::string baudText = cbBaud->currentText().toStdString();
     const LogicBuffers buffers = page_.buffers();

@@ -104,6 +104,17 @@ void ResultTableView::setReadOnly() {
     setSelectionBehavior(QAbstractItemView::SelectRows);
 }
 
+void ResultTableView::commitEdit() {
+    if (state() != QAbstractItemView::EditingState)
+        return;
+    for (QLineEdit* editor : viewport()->findChildren<QLineEdit*>()) {
+        if (editor->isVisible()) {
+            commitData(editor);
+            closeEditor(editor, QAbstractItemDelegate::NoHint);
+        }
+    }
+}
+
 void ResultTableView::keyPressEvent(QKeyEvent* event) {
     const QModelIndex index = currentIndex();
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && index.isValid() &&

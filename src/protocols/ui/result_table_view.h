@@ -31,6 +31,8 @@ public:
 
     // Read-only tables select whole rows.
     void setReadOnly();
+    // Writes a cell being edited into the model and closes its editor.
+    void commitEdit();
 
 signals:
     // Enter in an editable cell, after its text was committed.
