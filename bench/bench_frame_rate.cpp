@@ -5,10 +5,10 @@
 // the command-line companion's whole chain (start-up handshake, frames, final reset).
 
 #include "cli_run.h"
+#include "common/wait_data_thread.h"
 #include "instrument.h"
 #include "simulated_backend.h"
 #include "usb.h"
-#include "common/wait_data_thread.h"
 
 #include <benchmark/benchmark.h>
 

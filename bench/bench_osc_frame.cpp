@@ -5,8 +5,8 @@
 // otherwise; the goal is a median under 2 ms.
 #include "chart.h"
 #include "chart_series.h"
-#include "osc_frame.h"
 #include "osc/osc_page.h"
+#include "osc_frame.h"
 #include "quiet_shell.h"
 #include "simulated_backend.h"
 #include "speed_button.h"

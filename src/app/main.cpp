@@ -5,11 +5,11 @@
 #include "application.h"
 #include "clock.h"
 #include "command_line.h"
+#include "error_reporter.h"
 #include "instrument.h"
 #include "libusb_backend.h"
-#include "shell/main_window.h"
-#include "error_reporter.h"
 #include "scenario.h"
+#include "shell/main_window.h"
 #include "simulated_backend.h"
 #include "usb.h"
 

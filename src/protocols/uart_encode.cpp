@@ -1,6 +1,5 @@
 #include "uart.h"
 
-
 namespace tralvex {
 
 int UartFrameLength(const UartOptions& options) {

@@ -13,7 +13,7 @@ class TfmAbout : public QDialog {
 
 public:
     static constexpr const char* kMailAddress = TRALVEX_SUPPORT_MAIL; // empty: no link
-    static constexpr const char* kSiteAddress = TRALVEX_WEBSITE; // empty: no link
+    static constexpr const char* kSiteAddress = TRALVEX_WEBSITE;      // empty: no link
 
     explicit TfmAbout(QWidget* parent = nullptr);
 

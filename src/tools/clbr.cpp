@@ -32,7 +32,6 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-
 namespace tralvex {
 
 namespace {

@@ -1,12 +1,12 @@
 // The calibration window's fit (worker thread, result on the chart) and its table files.
 
 #include "calibration_file.h"
-#include "error_reporter.h"
 #include "chart.h"
 #include "chart_series.h"
 #include "clbr.h"
 #include "clbr_text.h"
 #include "dialog_folder.h"
+#include "error_reporter.h"
 #include "numbers.h"
 #include "user_error.h"
 

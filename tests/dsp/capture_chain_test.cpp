@@ -1,6 +1,6 @@
+#include "fft_frame.h"
 #include "osc_frame.h"
 #include "recorder_points.h"
-#include "fft_frame.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // hints, axis units, decibel scales, magnification and scrolling, marker readouts, the frame
 // dropped on a rate change, the stored settings and the page change.
 
-#include "fft_test_window.h"
 #include "fft/fft_texts.h"
+#include "fft_test_window.h"
 #include "marker_overlay.h"
 #include "osc_test_window.h"
 

@@ -1,8 +1,8 @@
 // The oscilloscope's capture cycle end to end: run buttons, worker, processing and drawing,
 // frames dropped after a setting change, the ADC width switch and closing during a capture.
 
-#include "filtration.h"
 #include "common/capture_cycle.h"
+#include "filtration.h"
 #include "osc_test_window.h"
 #include "user_error.h"
 

@@ -244,7 +244,8 @@ TEST(OscDisplay, MarkersKeepTheirColumnsWhenTheTimeBaseChanges) {
     tralvex::MarkerOverlay* markers = w.osc->markers();
     const QRect plot = w.osc->chart()->plotRect();
     markers->setValue(0, w.osc->chart()->pixelToValue(tralvex::Chart::Axis::Bottom, plot.left() + plot.width() / 3.0));
-    markers->setValue(1, w.osc->chart()->pixelToValue(tralvex::Chart::Axis::Bottom, plot.left() + plot.width() * 2 / 3.0));
+    markers->setValue(1,
+                      w.osc->chart()->pixelToValue(tralvex::Chart::Axis::Bottom, plot.left() + plot.width() * 2 / 3.0));
     const int column1 = markers->column(0), column2 = markers->column(1);
 
     for (const char* button : {"spbtOscTimeDiv50us", "spbtOscTimeScale4", "spbtOscTimeDiv2ms"}) {

@@ -63,7 +63,7 @@ TEST(Shell, MenuItemsHaveTheirShortcutsAndOnlyBuiltCommandsAreEnabled) {
         {"miLANSelectByMarker", "Ctrl+M", true},
         {"miLANStat", "Ctrl+T", true},
         {"miLANStatOnTop", "", true},
-        {"miLAN_1Wire", "", false},
+        {"miLAN_1Wire", "", true},
         {"miUpDate", "", true},
         {"miHelp", "F1", true},
         {"miAbout", "", true},
@@ -243,8 +243,6 @@ TEST(Shell, ClosingDuringACaptureStopsItAndWritesTheSettings) {
     EXPECT_NE(t.readSettings().find("OscOnCh=3"), std::string::npos);
 }
 
-
-
 // The hint under the mouse follows the button it belongs to without another mouse move.
 TEST(Shell, StatusBarFollowsTheHintOfTheButtonUnderTheMouse) {
     TestWindow t;
@@ -294,11 +292,9 @@ TEST(Shell, EveryPageFitsTheDefaultAndTheMinimumWindow) {
                     << name.toStdString() << " at " << size.width() << "x" << size.height();
             }
             if (!folder.isEmpty())
-                t.window->grab().save(QDir(QString::fromLocal8Bit(folder))
-                                          .filePath(QStringLiteral("%1-%2x%3.png")
-                                                        .arg(name)
-                                                        .arg(size.width())
-                                                        .arg(size.height())));
+                t.window->grab().save(
+                    QDir(QString::fromLocal8Bit(folder))
+                        .filePath(QStringLiteral("%1-%2x%3.png").arg(name).arg(size.width()).arg(size.height())));
         }
     }
 }

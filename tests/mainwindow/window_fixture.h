@@ -18,17 +18,17 @@
 // An error thrown by a handler called directly reaches the test (there is no application object
 // to catch it); errors the window catches itself land in t.errors.
 
-#include "shell/main_window.h"
 #include "error_reporter.h"
 #include "session_fixture.h"
+#include "shell/main_window.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 

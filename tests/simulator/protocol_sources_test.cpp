@@ -230,9 +230,8 @@ TEST(ProtocolSources, ScenarioKeysAndTheirErrors) {
     auto logicSection = [](const std::string& text) {
         return scenarioSection(IniFile::parse(text, IniComments::Trailing), "logic");
     };
-    LogicScenario s =
-        parseLogicScenario(logicSection("[logic]\nuart = pin=b2 baud=9600 text=\"Hi there\" parity=even\n"
-                                        "spi2 = pins=a0,a1,a2,a3 mode=3 out=1,2 in=0x10,0x20\n"));
+    LogicScenario s = parseLogicScenario(logicSection("[logic]\nuart = pin=b2 baud=9600 text=\"Hi there\" parity=even\n"
+                                                      "spi2 = pins=a0,a1,a2,a3 mode=3 out=1,2 in=0x10,0x20\n"));
     EXPECT_EQ(s.busB.driven(), 1 << 2);
     EXPECT_EQ(s.busA.driven(), 0x0F);
 

@@ -1,8 +1,8 @@
-#include "error_reporter.h"
 #include "calibration_fit.h"
 #include "chart.h"
 #include "chart_series.h"
 #include "clbr.h"
+#include "error_reporter.h"
 #include "session_fixture.h"
 #include "usb_math.h"
 

@@ -1,6 +1,6 @@
-#include "error_reporter.h"
 #include "chart.h"
 #include "chart_series.h"
+#include "error_reporter.h"
 #include "filtration.h"
 #include "speed_button.h"
 
@@ -309,8 +309,8 @@ TEST_F(FiltrWindow, EndPointsShowWholeOnThePlotEdges) {
         int red = 0;
         for (int d = 2; d <= 4; ++d) {
             for (int dy = -1; dy <= 1; ++dy) {
-                const QColor c = image.pixelColor(int(std::lround(centre.x())) + end.side * d,
-                                                  int(std::lround(centre.y())) + dy);
+                const QColor c =
+                    image.pixelColor(int(std::lround(centre.x())) + end.side * d, int(std::lround(centre.y())) + dy);
                 red += c.red() > 200 && c.green() < 100 ? 1 : 0;
             }
         }

@@ -8,7 +8,8 @@
 
 namespace tralvex {
 
-template <class Page> void addAnalogPageRows(SettingsTable& table, const std::string& prefix, long long tagDefault, Page* page) {
+template <class Page>
+void addAnalogPageRows(SettingsTable& table, const std::string& prefix, long long tagDefault, Page* page) {
     for (int channel : {1, 2}) {
         table.add(integerRow(
             prefix + "VoltDivCh" + std::to_string(channel), 200,

@@ -2,9 +2,9 @@
 // completion on the window thread, processing of the frame into spectra and the parameters.
 
 #include "chart.h"
+#include "common/capture_cycle.h"
 #include "fft/fft_page.h"
 #include "speed_button.h"
-#include "common/capture_cycle.h"
 
 #include <QCheckBox>
 #include <QComboBox>

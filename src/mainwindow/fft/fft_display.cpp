@@ -106,9 +106,9 @@ void FftPage::UpdateSpectrumFreqAxis() {
     }
 
     if (chFFT->tag() != SpectrumZoom) {
-        const FreqRange range = SpectrumMagnify(
-            {chFFT->minimum(Chart::Axis::Bottom), chFFT->maximum(Chart::Axis::Bottom)}, chFFT->tag(), SpectrumZoom,
-            SpectrumLastFreq());
+        const FreqRange range =
+            SpectrumMagnify({chFFT->minimum(Chart::Axis::Bottom), chFFT->maximum(Chart::Axis::Bottom)}, chFFT->tag(),
+                            SpectrumZoom, SpectrumLastFreq());
         chFFT->setMinMax(Chart::Axis::Bottom, range.min, range.max);
         chFFT->setTag(SpectrumZoom);
     }

@@ -2,12 +2,12 @@
 // groups beside it, each with its objectName, caption, hint, Tag, group and initial state.
 
 #include "chart.h"
-#include "error_reporter.h"
 #include "chart_series.h"
+#include "common/page_layout.h"
+#include "error_reporter.h"
 #include "fft/fft_page.h"
 #include "fft/fft_texts.h"
 #include "marker_overlay.h"
-#include "common/page_layout.h"
 #include "speed_button.h"
 
 #include <QButtonGroup>
@@ -67,7 +67,8 @@ void FftPage::buildChart() {
     scbrFFT->setRange(0, 1);
     scbrFFT->setFocusPolicy(Qt::NoFocus);
     // actionTriggered comes with the new position before the bar takes it, as a scroll event.
-    connectGuarded(scbrFFT, &QScrollBar::actionTriggered, this, [this](int) { scbrFFTScroll(scbrFFT->sliderPosition()); });
+    connectGuarded(scbrFFT, &QScrollBar::actionTriggered, this,
+                   [this](int) { scbrFFTScroll(scbrFFT->sliderPosition()); });
 }
 
 QWidget* FftPage::buildReadouts() {

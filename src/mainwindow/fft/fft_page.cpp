@@ -3,11 +3,11 @@
 
 #include "chart.h"
 #include "chart_series.h"
+#include "common/analog_settings_rows.h"
+#include "common/capture_cycle.h"
 #include "fft/fft_texts.h"
 #include "marker_overlay.h"
 #include "speed_button.h"
-#include "common/analog_settings_rows.h"
-#include "common/capture_cycle.h"
 
 #include <QButtonGroup>
 #include <QComboBox>

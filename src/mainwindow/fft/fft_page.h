@@ -1,9 +1,9 @@
 #pragma once
 
 #include "common/signal_text.h"
-#include "shell/page.h"
-#include "fft_scale.h"
 #include "fft_frame.h"
+#include "fft_scale.h"
+#include "shell/page.h"
 
 #include <QWidget>
 
@@ -128,7 +128,6 @@ private:
     void buildChart();
     QWidget* buildReadouts();
     QWidget* buildControls();
-
 
     // fft_page.cpp / fft_display.cpp
     void voltDivClick(int channel, SpeedButton* button);

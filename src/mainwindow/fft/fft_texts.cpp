@@ -1,7 +1,7 @@
 #include "fft/fft_texts.h"
 
-#include "marker_math.h"
 #include "common/signal_text.h"
+#include "marker_math.h"
 
 #include <QLocale>
 

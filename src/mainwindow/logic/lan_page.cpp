@@ -61,6 +61,7 @@ LanPage::LanPage(PageContext& context, QWidget* parent) : QWidget(parent), ctx(c
         if (isEnabled() && grboxLANGenerator->isEnabled())
             toggleGeneratorEditMode();
     });
+    createProtocolWindows();
     for (int c = 0; c < static_cast<int>(logic::kChannels); ++c)
         showChannel(c);
     spbtLANModeBusGClick();
@@ -87,6 +88,7 @@ PageMenuHints LanPage::menuHints() const {
 }
 
 void LanPage::connectMenu() {
+    connectProtocolMenu();
     if (QAction* keep = ctx.shell.menuAction(QStringLiteral("miLANKeepOUT"))) {
         keep->setEnabled(true);
         setHint(keep, QStringLiteral("Включение / выключение режима удержания выходов в последнем состоянии после "

@@ -3,6 +3,7 @@
 #include "bus_search.h"
 #include "channel_setup.h"
 #include "generator_edit.h"
+#include "logic_page_access.h"
 #include "logic_state.h"
 #include "logic_trigger.h"
 #include "shell/page.h"
@@ -36,6 +37,10 @@ class GeneratorTableModel;
 class SpeedButton;
 class TfmLANSetup;
 class TfmLANStat;
+class TfmLAN_UART;
+class TfmLAN_SPI;
+class TfmLAN_I2C;
+class TfmLAN_1Wire;
 
 // The logic analyser page (tsLAN): sixteen channels (bus A, and bus B as a second input bus)
 // captured one frame per Run at the chosen sample period and drawn on the lane chart, bus B
@@ -44,15 +49,17 @@ class TfmLANStat;
 // search of a bus value, and the names and colours of the channels.
 //
 // The page owns the LogicState (buffers, periods, window, search state) and the channel names;
-// the protocol windows reach them through logic(), channelNames() and MoveLANMarkerToTime().
+// the protocol windows reach them through LogicPageAccess and are created and opened here
+// (lan_protocols.cpp), so the shell never names them.
 //
 // Sources by concern: lan_page.cpp (settings, bus role, periods, magnification, scrolling),
 // lan_layout.cpp (widgets), lan_capture.cpp (run cycle and trigger controls), lan_markers.cpp
 // (readouts and search), lan_channels.cpp (channel labels, names, colours, setup files),
 // lan_generator_layout.cpp, lan_generator.cpp and lan_generator_draw.cpp (the generator
 // editor: its table and buttons, pattern files, drawing on the chart), lan_patch.cpp (patch
-// mode) and lan_statistics.cpp (the statistics window).
-class LanPage : public QWidget, public MainPage {
+// mode), lan_statistics.cpp (the statistics window) and lan_protocols.cpp (the protocol
+// analyser windows).
+class LanPage : public QWidget, public MainPage, public LogicPageAccess {
     Q_OBJECT
 
 public:
@@ -79,7 +86,22 @@ public:
     MarkerOverlay* markers() const { return markerOverlay; }
     // Puts marker 1 or 2 on a time in µs from the capture start on a channel's trace and scrolls
     // it into view.
-    void MoveLANMarkerToTime(int channel, int marker, double timeUs);
+    void MoveLANMarkerToTime(int channel, int marker, double timeUs) override;
+
+    // LogicPageAccess (lan_protocols.cpp)
+    LogicBuffers buffers() const override;
+    double markerTime(int marker) const override;
+    QStringList LANChannelNames() const override;
+    int channelCount() const override;
+    std::span<std::uint8_t> generatorPattern() override;
+    void RefreshGeneratorRange(std::size_t first, std::size_t last) override;
+    QWidget* mainWindow() const override { return window(); }
+
+    // The protocol analyser windows, created with the page.
+    TfmLAN_UART* uartWindow() const { return fmLAN_UART; }
+    TfmLAN_SPI* spiWindow() const { return fmLAN_SPI; }
+    TfmLAN_I2C* i2cWindow() const { return fmLAN_I2C; }
+    TfmLAN_1Wire* oneWireWindow() const { return fmLAN_1Wire; }
     // The traces follow the buffers again after another window changed them.
     void redrawTraces();
     // The frame of the last capture as the worker delivered it (for tests and the data file).
@@ -183,6 +205,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // lan_protocols.cpp
+    void createProtocolWindows();
+    void connectProtocolMenu();
+
     // lan_layout.cpp
     QWidget* buildChartArea();
     QWidget* buildReadouts();
@@ -224,6 +250,10 @@ private:
     logic::LogicState state;
     logic::ChannelSetup channels;
     TfmLANSetup* setupDialog = nullptr;
+    TfmLAN_UART* fmLAN_UART = nullptr;
+    TfmLAN_SPI* fmLAN_SPI = nullptr;
+    TfmLAN_I2C* fmLAN_I2C = nullptr;
+    TfmLAN_1Wire* fmLAN_1Wire = nullptr;
 
     // Widgets, named as their objectNames.
     LaneChart* chLAN = nullptr;

@@ -3,11 +3,11 @@
 
 #include "chart.h"
 #include "chart_series.h"
+#include "common/capture_cycle.h"
 #include "osc/osc_page.h"
 #include "speed_button.h"
 #include "trigger_level_handle.h"
 #include "user_error.h"
-#include "common/capture_cycle.h"
 
 #include <QAction>
 #include <QCheckBox>

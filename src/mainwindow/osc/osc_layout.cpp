@@ -2,11 +2,11 @@
 // control groups beside it, each with its objectName, caption, hint, Tag, group and initial state.
 
 #include "chart.h"
-#include "error_reporter.h"
 #include "chart_series.h"
+#include "common/page_layout.h"
+#include "error_reporter.h"
 #include "marker_overlay.h"
 #include "osc/osc_page.h"
-#include "common/page_layout.h"
 #include "speed_button.h"
 #include "trigger_level_handle.h"
 
@@ -131,9 +131,9 @@ void OscPage::buildChart() {
         setHint(level->handle(), triggerLevelHint(i + 1));
         const int channel = i + 1;
         connectGuarded(level, &TriggerLevelHandle::levelDragged, this,
-                [this, channel](double value) { imOscTriggerMarkerCh1MouseMove(channel, value); });
+                       [this, channel](double value) { imOscTriggerMarkerCh1MouseMove(channel, value); });
         connectGuarded(level, &TriggerLevelHandle::dragFinished, this,
-                [this, channel](double) { imOscTriggerMarkerCh1MouseUp(channel); });
+                       [this, channel](double) { imOscTriggerMarkerCh1MouseUp(channel); });
         levelHandles[static_cast<std::size_t>(i)] = level;
     }
 
@@ -153,7 +153,8 @@ void OscPage::buildChart() {
     scbrOsc->setRange(0, 1);
     scbrOsc->setFocusPolicy(Qt::NoFocus);
     // actionTriggered comes with the new position before the bar takes it, as a scroll event.
-    connectGuarded(scbrOsc, &QScrollBar::actionTriggered, this, [this](int) { scbrOscScroll(scbrOsc->sliderPosition()); });
+    connectGuarded(scbrOsc, &QScrollBar::actionTriggered, this,
+                   [this](int) { scbrOscScroll(scbrOsc->sliderPosition()); });
 }
 
 QWidget* OscPage::buildReadouts() {

@@ -1,15 +1,15 @@
 #include "osc/osc_page.h"
-#include "error_reporter.h"
 #include "common/page_layout.h"
+#include "error_reporter.h"
 
 #include "chart.h"
 #include "chart_series.h"
-#include "marker_overlay.h"
-#include "speed_button.h"
-#include "trigger_level_handle.h"
 #include "common/analog_settings_rows.h"
 #include "common/capture_cycle.h"
+#include "marker_overlay.h"
 #include "shell/settings_table.h"
+#include "speed_button.h"
+#include "trigger_level_handle.h"
 
 #include <QAction>
 #include <QButtonGroup>

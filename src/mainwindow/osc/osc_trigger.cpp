@@ -18,7 +18,6 @@ namespace {
 // A restart re-sends at most once per this many milliseconds; the timer catches up afterwards.
 constexpr qint64 kRestartThrottleMs = 300;
 
-
 } // namespace
 
 void OscPage::spbtOscTriggerOnClick() {

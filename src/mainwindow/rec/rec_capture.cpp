@@ -3,13 +3,13 @@
 // recording, whether stopped, auto-stopped or cut short by the stream.
 
 #include "chart.h"
-#include "error_reporter.h"
-#include "user_error.h"
 #include "chart_series.h"
+#include "error_reporter.h"
 #include "rec/rec_page.h"
 #include "rec/rec_rules.h"
 #include "rec/rec_worker.h"
 #include "speed_button.h"
+#include "user_error.h"
 
 #include <QCheckBox>
 #include <QComboBox>

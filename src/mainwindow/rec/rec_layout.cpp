@@ -3,10 +3,10 @@
 // group and initial state.
 
 #include "chart.h"
-#include "error_reporter.h"
 #include "chart_series.h"
-#include "marker_overlay.h"
 #include "common/page_layout.h"
+#include "error_reporter.h"
+#include "marker_overlay.h"
 #include "rec/rec_page.h"
 #include "speed_button.h"
 
@@ -111,7 +111,8 @@ void RecPage::buildChart() {
     scbrRec->setRange(0, 1);
     scbrRec->setFocusPolicy(Qt::NoFocus);
     // actionTriggered comes with the new position before the bar takes it, as a scroll event.
-    connectGuarded(scbrRec, &QScrollBar::actionTriggered, this, [this](int) { scbrRecScroll(scbrRec->sliderPosition()); });
+    connectGuarded(scbrRec, &QScrollBar::actionTriggered, this,
+                   [this](int) { scbrRecScroll(scbrRec->sliderPosition()); });
 }
 
 QWidget* RecPage::buildReadouts() {

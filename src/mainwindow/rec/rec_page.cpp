@@ -1,13 +1,13 @@
 #include "rec/rec_page.h"
-#include "error_reporter.h"
 #include "common/page_layout.h"
+#include "error_reporter.h"
 
 #include "chart.h"
 #include "chart_series.h"
+#include "common/analog_settings_rows.h"
 #include "common/signal_text.h"
 #include "rec/rec_rules.h"
 #include "rec/rec_worker.h"
-#include "common/analog_settings_rows.h"
 #include "shell/settings_table.h"
 #include "speed_button.h"
 
@@ -63,10 +63,8 @@ PageMenuHints RecPage::menuHints() const {
     return {
         .fileOpen = QStringLiteral("Открыть файл с данными самописца"),
         .fileSaveData = QStringLiteral("Сохранить временные зависимости самописца в файле"),
-        .fileSaveVector =
-            QStringLiteral("Сохранить временные зависимости самописца в виде векторного рисунка (*.emf)"),
-        .fileSaveBitmap =
-            QStringLiteral("Сохранить временные зависимости самописца в виде растрового рисунка (*.bmp)"),
+        .fileSaveVector = QStringLiteral("Сохранить временные зависимости самописца в виде векторного рисунка (*.emf)"),
+        .fileSaveBitmap = QStringLiteral("Сохранить временные зависимости самописца в виде растрового рисунка (*.bmp)"),
         .filePrint = QStringLiteral("Распечатать временные зависимости самописца"),
         .copyVector =
             QStringLiteral("Скопировать буфер обмена временные зависимости самописца в виде векторного рисунка"),

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "shell/page.h"
 #include "recorder_points.h"
 #include "recorder_record.h"
+#include "shell/page.h"
 #include "usb_cmd.h"
 
 #include <QWidget>

@@ -1,7 +1,7 @@
 #include "shell/main_window.h"
 
-#include "picture_source.h"
 #include "error_reporter.h"
+#include "picture_source.h"
 #include "shell/menu_bar.h"
 #include "shell/page_list.h"
 #include "usb.h"

@@ -1,8 +1,8 @@
 // The rows of the settings file the main window and its pages handle, and reading and writing
 // the file. Each page adds its own rows; a row lands at its key's place in the file order.
 
-#include "shell/main_window.h"
 #include "error_reporter.h"
+#include "shell/main_window.h"
 
 #include <QDir>
 #include <QTabWidget>

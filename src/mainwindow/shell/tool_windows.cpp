@@ -3,10 +3,10 @@
 
 #include "about.h"
 #include "clbr.h"
-#include "filtration.h"
-#include "shell/main_window.h"
 #include "error_reporter.h"
+#include "filtration.h"
 #include "osc_buzzer.h"
+#include "shell/main_window.h"
 #include "update.h"
 #include "user_error.h"
 
