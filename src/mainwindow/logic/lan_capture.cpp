@@ -63,7 +63,8 @@ std::vector<TimedWrite> LanPage::SendLogicConfig() {
 
 void LanPage::completeCapture(const Frame& frame) {
     logic::CompleteLogicCapture(state, frame, patchMode());
-    redrawTraces();
+    // In generator mode a capture fills bus A only: the pattern and its table stay as they are.
+    redrawTraces(state.LanRegim == logic::kBusBGenerator);
 }
 
 void LanPage::spbtLANTriggerOnClick() {

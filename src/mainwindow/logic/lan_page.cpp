@@ -276,7 +276,7 @@ void LanPage::applyAxis() {
     chLAN->setWindow(state.axis.lo, state.axis.hi);
 }
 
-void LanPage::redrawTraces() {
+void LanPage::redrawTraces(bool patternKept) {
     chLAN->setTrace(LaneChart::MainA, state.BusASamples.data(), state.busATrace());
     chLAN->setTrace(LaneChart::MainB, state.BusBSamples.data(), state.busBTrace());
     const logic::LogicTrace patch = state.patchTrace();
@@ -288,7 +288,8 @@ void LanPage::redrawTraces() {
     chLAN->setUnitMs(state.axis.inMs);
     chLAN->setWindow(state.axis.lo, state.axis.hi);
     chLAN->redraw();
-    generatorModel->refresh(0, static_cast<int>(logic::kPatternSteps) - 1);
+    if (!patternKept)
+        generatorModel->refresh(0, static_cast<int>(logic::kPatternSteps) - 1);
     // The patch buttons show exactly while a patch is pending.
     for (SpeedButton* b : {spbtPatch, spbtPatchShiftLeft, spbtPatchShiftRight})
         b->setVisible(state.patchCount > 0);

@@ -103,7 +103,9 @@ public:
     TfmLAN_I2C* i2cWindow() const { return fmLAN_I2C; }
     TfmLAN_1Wire* oneWireWindow() const { return fmLAN_1Wire; }
     // The traces follow the buffers again after another window changed them.
-    void redrawTraces();
+    // Every trace anew, the patch buttons and the statistics; the generator table too unless
+    // `patternKept` says bus B still holds the pattern it shows.
+    void redrawTraces(bool patternKept = false);
     // The frame of the last capture as the worker delivered it (for tests and the data file).
     void completeCapture(const Frame& frame);
 
