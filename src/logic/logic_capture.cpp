@@ -83,6 +83,22 @@ bool ApplyBusBRole(LogicState& s, std::uint8_t lanRegim) {
     return !generator;
 }
 
+void LoadLogicDiagram(LogicState& s, std::span<const std::uint8_t> busA, std::span<const std::uint8_t> busB) {
+    const std::size_t count = std::min(busA.size(), kMainDiagramLimit);
+    HidePatch(s);
+    std::copy_n(busA.begin(), count, s.BusASamples.begin());
+    s.BusASampleCount = count;
+    s.RunSamplePeriod = s.PatchSamplePeriod = s.LogicSamplePeriod = s.GeneratorSamplePeriod;
+    if (s.LanRegim == kBusBInput) {
+        const std::size_t countB = std::min(busB.size(), count);
+        std::copy_n(busB.begin(), countB, s.BusBSamples.begin());
+        std::fill(s.BusBSamples.begin() + static_cast<std::ptrdiff_t>(countB),
+                  s.BusBSamples.begin() + static_cast<std::ptrdiff_t>(count), 0);
+        s.BusBSampleCount = count;
+        s.busBTracePeriod = s.GeneratorSamplePeriod;
+    }
+}
+
 void ClearLogicData(LogicState& s) {
     s.BusASampleCount = 0;
     s.BusBSampleCount = 0;

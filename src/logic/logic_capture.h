@@ -6,6 +6,7 @@
 #include "usb_cmd.h"
 
 #include <cstdint>
+#include <span>
 
 namespace tralvex::logic {
 
@@ -31,6 +32,13 @@ void HidePatch(LogicState& s);
 // Moves the pending patch one main-diagram period left or right. A left move that would put
 // its start before time 0 is not made. Returns whether the patch moved.
 bool ShiftPatch(LogicState& s, bool right);
+
+// A stored main diagram (an opened data file) replaces the shown one: bus A and, in the
+// two-bus mode, bus B (as long as bus A; ignored in the other modes, where bus B keeps the
+// generator pattern or what it showed). All periods become the selected one, the period the
+// file was saved with. A pending patch is dropped. Counts above the main diagram's length are
+// cut to it.
+void LoadLogicDiagram(LogicState& s, std::span<const std::uint8_t> busA, std::span<const std::uint8_t> busB);
 
 // The shell's Clear command: no traces; in generator mode the pattern is cleared and drawn.
 void ClearLogicData(LogicState& s);

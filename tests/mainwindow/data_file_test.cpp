@@ -2,12 +2,13 @@
 // a fresh window, files that are refused, saving with nothing to save, the question before a file
 // is replaced, and where the dialogs start.
 
-#include "window_fixture.h"
+#include "lan_test_window.h"
 
 #include "chart.h"
 #include "chart_series.h"
 #include "data_file.h"
 #include "fft/fft_page.h"
+#include "lane_chart.h"
 #include "osc/osc_page.h"
 #include "rec/rec_page.h"
 #include "speed_button.h"
@@ -172,6 +173,58 @@ TEST(DataFileCommands, EachAnaloguePageComesBackInAFreshWindowWithItsButtonsAndT
             EXPECT_EQ(button(fresh, b)->isDown(), !up) << b;
         }
         EXPECT_EQ(c.shown(fresh), before);
+        EXPECT_TRUE(fresh.errors.empty());
+    }
+}
+
+// The buses and counts a logic file restores, and what the page draws from them.
+struct LogicShown {
+    std::vector<std::uint8_t> busA, busB;
+    double period;
+    bool operator==(const LogicShown&) const = default;
+};
+
+LogicShown logicShown(const testing::LanWindow& w) {
+    const logic::LogicState& s = w.state();
+    const auto a = s.BusASamples.begin();
+    const auto b = s.BusBSamples.begin();
+    return {{a, a + static_cast<std::ptrdiff_t>(s.BusASampleCount)},
+            {b, b + static_cast<std::ptrdiff_t>(s.BusBSampleCount)},
+            s.LogicSamplePeriod};
+}
+
+TEST(DataFileCommands, TheLogicPageComesBackInBothModesAndKeepsTheGeneratorPattern) {
+    QTemporaryDir files;
+    for (const char* mode : {"spbtLANModeBusA", "spbtLANModeBusG"}) {
+        SCOPED_TRACE(mode);
+        testing::LanWindow saved;
+        if (!saved.button(mode)->isDown())
+            saved.click(mode);
+        saved.click("spbtLANTimeDiv10us");
+        saved.run();
+        const LogicShown before = logicShown(saved);
+        ASSERT_GT(before.busA.size(), 0u);
+        const QString file = files.filePath(QString::fromLatin1(mode) + ".dat");
+        ASSERT_TRUE(saved.window->saveDataFile(file));
+        const bool twoBuses = std::string_view(mode) == "spbtLANModeBusA";
+        EXPECT_EQ(fileBytes(file.toStdString()).size(), 12u + before.busA.size() * (twoBuses ? 2 : 1));
+
+        testing::LanWindow fresh;
+        ASSERT_TRUE(fresh.button("spbtLANModeBusG")->isDown());
+        fresh.state().BusBSamples[5] = 0xA5; // a generator pattern of its own
+        fresh.window->pages()->setCurrentIndex(0);
+        fresh.window->openDataFile(file);
+        EXPECT_EQ(fresh.window->pages()->currentIndex(), 3);
+        EXPECT_TRUE(fresh.button(mode)->isDown());
+        EXPECT_TRUE(fresh.button("spbtLANTimeDiv10us")->isDown());
+        const LogicShown after = logicShown(fresh);
+        EXPECT_EQ(after.busA, before.busA);
+        EXPECT_DOUBLE_EQ(after.period, 10.0);
+        if (twoBuses)
+            EXPECT_EQ(after.busB, before.busB);
+        else
+            EXPECT_EQ(fresh.state().BusBSamples[5], 0xA5);
+        EXPECT_EQ(fresh.lan->chart()->trace(LaneChart::MainA).count, before.busA.size());
         EXPECT_TRUE(fresh.errors.empty());
     }
 }

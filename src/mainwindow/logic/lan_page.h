@@ -57,7 +57,7 @@ class TfmLAN_1Wire;
 // (readouts and search), lan_channels.cpp (channel labels, names, colours, setup files),
 // lan_generator_layout.cpp, lan_generator.cpp and lan_generator_draw.cpp (the generator
 // editor: its table and buttons, pattern files, drawing on the chart), lan_patch.cpp (patch
-// mode), lan_statistics.cpp (the statistics window) and lan_protocols.cpp (the protocol
+// mode), lan_statistics.cpp (the statistics window), lan_data_file.cpp (data files) and lan_protocols.cpp (the protocol
 // analyser windows).
 class LanPage : public QWidget, public MainPage, public LogicPageAccess {
     Q_OBJECT
@@ -78,6 +78,11 @@ public:
     void stopForClose() override;
     // Empties all traces; in generator mode the pattern is cleared and drawn.
     void clear() override;
+    // lan_data_file.cpp
+    int dataFileKind() const override;
+    bool hasData() const override;
+    void saveData(const std::filesystem::path& file) override;
+    void openData(const std::filesystem::path& file) override;
 
     // What other windows use.
     logic::LogicState& logic() { return state; }

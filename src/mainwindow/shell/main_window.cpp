@@ -26,6 +26,7 @@ TfmMain::TfmMain(UsbSession& usb, MainWindowOptions options, QWidget* parent)
     buildStatusBar();
     buildPages();
     connectShellMenu();
+    connectPictureMenu();
     buildSettingsTable();
     // Every page shows all its controls without scrolling down to this size.
     setMinimumSize(1024, 820);

@@ -14,11 +14,15 @@
 
 class QAction;
 class QLabel;
+class QPrinter;
 class QTabWidget;
 
 namespace tralvex {
 
 class PictureSource;
+
+// The two picture commands of the File menu: a vector picture (SVG, PDF) or a bitmap (PNG, BMP).
+enum class PictureKind { Vector, Bitmap };
 class TfmAbout;
 class TfmClbr;
 class TfmFiltr;
@@ -109,6 +113,13 @@ public:
     // with the text the user sees. Saving returns false when the user keeps an existing file.
     bool saveDataFile(QString fileName);
     void openDataFile(const QString& fileName);
+    // The picture commands after their dialogs. A name with none of the kind's extensions gets the
+    // one of the format chosen in the dialog (index into the dialog's filters; SVG and PNG first).
+    // Returns the file written, or "" when the user keeps an existing file; throws UserError.
+    QString savePictureFile(QString fileName, PictureKind kind, int formatIndex = 0);
+    static QString pictureFileName(QString fileName, PictureKind kind, int formatIndex = 0);
+    // Prints the active page's chart on a printer already set up; throws UserError when it fails.
+    bool printPicture(QPrinter& printer);
     // Asks before an existing file is replaced (true: Yes); tests answer instead of a message box.
     using QuestionFunction = std::function<bool(const QString& text)>;
     void setQuestionFunction(QuestionFunction function) { question_ = std::move(function); }
@@ -122,6 +133,12 @@ public slots:
     void pgcntrMainChange();
     void miFileOpenClick();
     void miFileSaveDataClick();
+    void miFileSaveEMFClick();
+    void miFileSaveBMPClick();
+    void miFilePreViewClick();
+    void miFilePrintClick();
+    void miEditCopyEMFClick();
+    void miEditCopyBMPClick();
     void miFileQuitClick();
     void miEditClearClick();
     void miUpDateClick();
@@ -143,6 +160,8 @@ private:
     void buildPages();
     void buildStatusBar();
     void connectShellMenu();
+    void connectPictureMenu();
+    void savePictureWithDialog(PictureKind kind);
     void buildSettingsTable();
     void FormShow();
     void runStartDevice();

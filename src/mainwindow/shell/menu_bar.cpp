@@ -80,11 +80,12 @@ void buildFileMenu(QMenuBar* bar) {
     QMenu* menu = addSubmenu(bar, "miFileMenu", "&Файл");
     addItems(menu, {{"miFileOpen", "&Открыть", "Ctrl+O"},
                     {"miFileSaveData", "&Сохранить данные", "Ctrl+S"},
-                    {"miFileSaveEMF", "Сохранить как &векторный рисунок", "Ctrl+Shift+S", false},
-                    {"miFileSaveBMP", "Сохранить как &растровый рисунок", "Ctrl+Alt+S", false}});
+                    {"miFileSaveEMF", "Сохранить как &векторный рисунок", "Ctrl+Shift+S"},
+                    {"miFileSaveBMP", "Сохранить как &растровый рисунок", "Ctrl+Alt+S"}});
     addSeparator(menu, "miFileSeparator1");
-    addItems(menu, {{"miFilePreView", "П&редварительный просмотр…", "Ctrl+Shift+P", false},
-                    {"miFilePrint", "&Печать...", "Ctrl+P", false}});
+    setHint(addItem(menu, {"miFilePreView", "П&редварительный просмотр…", "Ctrl+Shift+P"}),
+            QStringLiteral("Открыть окно предварительного просмотра"));
+    addItem(menu, {"miFilePrint", "&Печать...", "Ctrl+P"});
     addSeparator(menu, "miFileSeparator2");
     addItem(menu, {"miFileQuit", "В&ыход", "Ctrl+Q"});
     bar->addMenu(menu);
@@ -92,8 +93,8 @@ void buildFileMenu(QMenuBar* bar) {
 
 void buildEditMenu(QMenuBar* bar) {
     QMenu* menu = addSubmenu(bar, "miEditMenu", "&Правка");
-    addItems(menu, {{"miEditCopyEMF", "Копировать как &векторный рисунок", "Ctrl+C", false},
-                    {"miEditCopyBMP", "Копировать как &растровый рисунок", "Ctrl+X", false}});
+    addItems(menu, {{"miEditCopyEMF", "Копировать как &векторный рисунок", "Ctrl+C"},
+                    {"miEditCopyBMP", "Копировать как &растровый рисунок", "Ctrl+X"}});
     addSeparator(menu, "miEditSeparator1");
     addItem(menu, {"miEditClear", "&Очистить", "Ctrl+N"});
     bar->addMenu(menu);
