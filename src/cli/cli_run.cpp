@@ -180,7 +180,11 @@ void runRec(Link& link, const CliOptions& o, AcquisitionState& st, Output& out, 
     link.session->setReadTimeout(UsbSession::DefaultReadTimeout);
     if (frames == 0)
         throw UserError("Данные самописца не поступают.");
+    const std::size_t points = std::max(pointsA.size(), pointsB.size());
     if (o.outputKind == OutputKind::DataFile) {
+        // Frames too few for one averaged point: a file of nothing would be taken for a recording.
+        if (pointsA.empty() && pointsB.empty())
+            throw UserError("Нет данных для сохранения.");
         // A channel is stored as on when it has points, as the recorder page saves.
         DataFileContent c = analogHead(o, DataFileKind::Recorder, o.recTag);
         c.channelA = !pointsA.empty();
@@ -196,8 +200,7 @@ void runRec(Link& link, const CliOptions& o, AcquisitionState& st, Output& out, 
                      << (k < pointsA.size() ? num(pointsA[k]) : "") << ','
                      << (k < pointsB.size() ? num(pointsB[k]) : "") << '\n';
     }
-    (o.params ? out.params : err) << "frames=" << frames << " points=" << std::max(pointsA.size(), pointsB.size())
-                                  << '\n';
+    (o.params ? out.params : err) << "frames=" << frames << " points=" << points << '\n';
 }
 
 void runLogic(Link& link, const CliOptions& o, Output& out, std::ostream& err) {

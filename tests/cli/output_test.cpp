@@ -156,6 +156,13 @@ TEST_F(Output, AnalogueCommandsWriteThePagesDataFileWithTheHeadTheWindowWrites) 
     EXPECT_TRUE(rec.valuesA.empty());
     ASSERT_FALSE(rec.valuesB.empty());
     EXPECT_NEAR(rec.valuesB.back(), -0.5, 0.05);
+    EXPECT_NE(r.err.find("points=" + std::to_string(rec.valuesB.size())), std::string::npos) << r.err;
+
+    // Too short a recording for one point of 5000 samples: nothing written, a failure.
+    r = run({"rec", "--tag", "5000", "--frames", "1", "--output", path("empty.dat")}, sc);
+    EXPECT_EQ(r.code, kExitFailed);
+    EXPECT_NE(r.err.find("Нет данных для сохранения."), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(path("empty.dat")));
 
     // Any other name keeps the CSV text.
     r = run({"osc", "--output", path("osc.csv")}, sc);
