@@ -2,11 +2,14 @@
 
 #include "cli_checks.h"
 #include "cli_decode_options.h"
+#include "cli_logic_options.h"
 #include "user_error.h"
 
 #include <CLI/CLI.hpp>
 
 #include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <limits>
 
 namespace tralvex::cli {
@@ -17,7 +20,10 @@ const char* const kCliUsage =
     "       [--trigger=off|A|B] [--edge=rising|falling] [--level=V] [--smooth-a=0..3] [--smooth-b=0..3]\n"
     "  fft  [--channels=..] [--range-a=MV] [--range-b=MV] [--rate=HZ] [--window=0..4] [--adc=8|10]\n"
     "  rec  [--channels=..] [--range-a=MV] [--range-b=MV] [--tag=N] [--seconds=S] [--adc=8|10]\n"
-    "       common: [--frames=N] [--timeout=S] [--csv] [--params] [--output=FILE]\n"
+    "       common: [--frames=N] [--timeout=S] [--csv] [--params] [--output=FILE.csv|FILE.dat]\n"
+    "  logic [--mode=gen|8|16] [--period=US|TAG] [--trigger=off|rising|falling|mask] [--edge-channel=CH]\n"
+    "       [--mask=01X...] [--mask-bus=A|B] [--skip=none|rising|falling --pulses=N --pulse-channel=CH]\n"
+    "       [--release-outputs] [--channels=CH,...] [--timeout=S] [--output=FILE.dat|FILE.vcd|FILE.csv]\n"
     "  decode (--input=FILE | --raw=FILE --period=US) [--marker1=US] [--marker2=US] [--output=FILE]\n"
     "       uart --rx=CH --tx=CH [--baud=N] [--data-bits=5..8] [--parity=none|even|odd] [--stop-bits=1|2]\n"
     "       spi --sck=CH --miso=CH --mosi=CH [--cpol=0|1] [--cpha=0|1] [--order=msb|lsb]\n"
@@ -49,7 +55,7 @@ CLI::Option* addAnalogOptions(CLI::App& cmd, CliOptions& o, AnalogWords& w) {
     cmd.add_option("--timeout", o.timeoutSeconds, "Сколько ждать кадр, с")->check(NumberIn(0, kNoLimit, false));
     cmd.add_flag("--csv", o.csv, "Данные в CSV (по умолчанию, если нет --params)");
     cmd.add_flag("--params", o.params, "Параметры сигнала в стандартный вывод");
-    cmd.add_option("--output", o.outputPath, "Записать результат в файл");
+    cmd.add_option("--output", o.outputPath, "Записать результат в файл (.dat - файл данных страницы)");
     return frames;
 }
 
@@ -116,9 +122,17 @@ void russianHelp(CLI::App& app) {
 
 } // namespace
 
+OutputKind OutputKindOf(const std::string& path) {
+    std::string extension = std::filesystem::path(path).extension().string();
+    for (char& c : extension)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return extension == ".dat" ? OutputKind::DataFile : extension == ".vcd" ? OutputKind::Vcd : OutputKind::Text;
+}
+
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     CliOptions o;
-    CLI::App app("Осциллограф, анализатор спектра, самописец и декодирование логических диаграмм", "tralvex-cli");
+    CLI::App app("Осциллограф, анализатор спектра, самописец, логический анализатор и декодирование диаграмм",
+                 "tralvex-cli");
     russianHelp(app);
     app.option_defaults()->multi_option_policy(CLI::MultiOptionPolicy::TakeLast);
     app.option_defaults()->group("Параметры");
@@ -148,6 +162,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     double recordSeconds = 0;
     CLI::Option* seconds =
         rec->add_option("--seconds", recordSeconds, "Длительность записи, с")->check(NumberIn(0, 40 * 3600.0));
+    LogicCommandLine logic(app, o.logic, o.outputPath, o.timeoutSeconds);
     DecodeCommandLine decode(app, o.decode, o.outputPath);
 
     std::vector<std::string> reversed(args.rbegin(), args.rend()); // CLI11 takes them last first
@@ -160,24 +175,38 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
         throw UserError(russian(e));
     }
     const std::vector<std::string> extra = app.remaining(true);
-    const bool haveCommand = osc->parsed() || fft->parsed() || rec->parsed() || decode.parsed();
+    const bool haveCommand = osc->parsed() || fft->parsed() || rec->parsed() || logic.parsed() || decode.parsed();
     if (!extra.empty() && !haveCommand && extra.front().rfind("-", 0) != 0)
-        throw UserError("Неизвестная команда: «" + extra.front() + "» (osc, fft, rec или decode).");
+        throw UserError("Неизвестная команда: «" + extra.front() + "» (osc, fft, rec, logic или decode).");
     if (!extra.empty())
         throw UserError("Неизвестный параметр командной строки: «" + extra.front() + "».");
     if (!haveCommand)
-        throw UserError("Не задана команда (osc, fft, rec или decode).");
+        throw UserError("Не задана команда (osc, fft, rec, logic или decode).");
 
     o.simulator = simulator->count() > 0;
     applyClock(clockText, o);
-    o.command = osc->parsed()   ? Command::Osc
-                : fft->parsed() ? Command::Fft
-                : rec->parsed() ? Command::Rec
-                                : Command::Decode;
+    o.command = osc->parsed()    ? Command::Osc
+                : fft->parsed()  ? Command::Fft
+                : rec->parsed()  ? Command::Rec
+                : logic.parsed() ? Command::Logic
+                                 : Command::Decode;
     if (o.command == Command::Decode) {
         decode.finish(o.decode);
         return o;
     }
+    o.outputKind = o.outputPath.empty() ? OutputKind::Text : OutputKindOf(o.outputPath);
+    if (o.command == Command::Logic) {
+        logic.finish(o.logic);
+        return o;
+    }
+    if (o.outputKind == OutputKind::Vcd)
+        throw UserError("Файл VCD записывает только команда logic: для " +
+                        std::string(osc->parsed()   ? "osc"
+                                    : fft->parsed() ? "fft"
+                                                    : "rec") +
+                        " задайте --output с расширением .dat или .csv.");
+    if (o.outputKind == OutputKind::DataFile && o.csv)
+        throw UserError("Параметр --csv не задается вместе с --output в файл данных (.dat).");
     o.channelA = words.channels.find('A') != std::string::npos;
     o.channelB = words.channels.find('B') != std::string::npos;
     o.adc8Bit = words.adcBits == 8;

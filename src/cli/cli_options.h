@@ -2,6 +2,7 @@
 // Command line of tralvex-cli: the instrument to open, one sub-command and its options.
 
 #include "decode_options.h"
+#include "logic_options.h"
 
 #include <optional>
 #include <string>
@@ -9,7 +10,10 @@
 
 namespace tralvex::cli {
 
-enum class Command { Osc, Fft, Rec, Decode };
+enum class Command { Osc, Fft, Rec, Logic, Decode };
+// What --output writes, by the file's extension: the page's data file (.dat), a VCD file (.vcd,
+// logic only), or otherwise the text standard output would get.
+enum class OutputKind { Text, DataFile, Vcd };
 enum class ClockChoice { Scenario, Real, Instant, Accelerated };
 
 struct CliOptions {
@@ -41,15 +45,21 @@ struct CliOptions {
     // rec
     int recTag = 1;
     std::optional<double> seconds;
+    // logic
+    LogicOptions logic;
     // decode: works on a stored capture, without the instrument
     DecodeOptions decode;
 
     bool csv = false;       // the data as CSV on standard output (default when --params is not given)
     bool params = false;    // signal parameters on standard output instead of standard error
     std::string outputPath; // write standard output's text to this file instead (atomically)
+    OutputKind outputKind = OutputKind::Text;
 
     std::string helpText; // --help was asked for: this text is the whole output
 };
+
+// The kind of an --output file name; the extension is compared without regard to case.
+OutputKind OutputKindOf(const std::string& path);
 
 // Throws UserError with a Russian text for anything it cannot use.
 CliOptions ParseCliOptions(const std::vector<std::string>& args);

@@ -1,15 +1,14 @@
 #include "cli_run.h"
 
 #include "atomic_write.h"
+#include "cli_link.h"
 #include "cli_options.h"
+#include "data_file.h"
 #include "decode_run.h"
 #include "fft_frame.h"
-#include "libusb_backend.h"
+#include "logic_run.h"
 #include "osc_frame.h"
 #include "recorder_points.h"
-#include "scenario.h"
-#include "simulated_backend.h"
-#include "usb.h"
 #include "user_error.h"
 
 #include <cstdio>
@@ -20,65 +19,6 @@
 namespace tralvex::cli {
 
 namespace {
-
-// The instrument link; members are destroyed session first, clock last.
-struct Link {
-    std::unique_ptr<Clock> ownClock;
-    Clock* clock = &realClock();
-    std::unique_ptr<sim::Instrument> instrument;
-    std::unique_ptr<UsbBackend> backend;
-    std::unique_ptr<UsbSession> session;
-};
-
-std::unique_ptr<Clock> makeClock(sim::ClockMode mode, double factor) {
-    switch (mode) {
-    case sim::ClockMode::Instant:
-        return std::make_unique<InstantClock>();
-    case sim::ClockMode::Accelerated:
-        return std::make_unique<AcceleratedClock>(factor);
-    case sim::ClockMode::Real:
-        break;
-    }
-    return nullptr;
-}
-
-void openLink(Link& link, const CliOptions& o, const sim::Scenario* scenarioOverride) {
-    if (o.simulator) {
-        sim::Scenario sc = scenarioOverride         ? *scenarioOverride
-                           : o.scenarioPath.empty() ? sim::Scenario::builtIn()
-                                                    : sim::loadScenario(o.scenarioPath);
-        sim::ClockMode mode = sc.clock;
-        double factor = sc.clockFactor;
-        if (o.clock != ClockChoice::Scenario) {
-            mode = o.clock == ClockChoice::Instant       ? sim::ClockMode::Instant
-                   : o.clock == ClockChoice::Accelerated ? sim::ClockMode::Accelerated
-                                                         : sim::ClockMode::Real;
-            factor = o.clockFactor;
-        }
-        link.ownClock = makeClock(mode, factor);
-        if (link.ownClock)
-            link.clock = link.ownClock.get();
-        link.instrument = std::make_unique<sim::Instrument>(*link.clock, std::move(sc));
-        link.backend = std::make_unique<sim::SimulatedBackend>(*link.instrument);
-    } else {
-        link.backend = std::make_unique<LibusbBackend>();
-    }
-    link.session = std::make_unique<UsbSession>(*link.backend, *link.clock);
-}
-
-// Polls block requests until a whole frame arrives or `timeout` of instrument time passes.
-void waitFrame(Link& link, const CliOptions& o, Frame& raw) {
-    Nanos deadline = link.clock->now() + Nanos(static_cast<long long>(o.timeoutSeconds * 1e9));
-    while (!link.session->ReadFrame(raw)) {
-        if (link.clock->now() >= deadline) {
-            char seconds[32];
-            std::snprintf(seconds, sizeof seconds, "%g", o.timeoutSeconds);
-            throw UserError(std::string("Кадр не получен за ") + seconds +
-                            " с.\r\nВозможные причины: нет события синхронизации или устройство не отвечает.");
-        }
-        link.clock->sleepFor(std::chrono::milliseconds(1)); // a backend that fails at once must not spin
-    }
-}
 
 std::string num(double v) {
     char text[40];
@@ -112,7 +52,31 @@ void writeParams(const AcquisitionState& st, int frame, bool asCsv, std::ostream
 struct Output {
     std::ostringstream data;   // standard output's text, written only when everything succeeded
     std::ostringstream params; // parameters meant for standard output (--params)
+    std::string fileBytes;     // a data or VCD file for --output, written when everything succeeded
 };
+
+// The head of a page's data file as the window writes it: the channels, the range codes (range
+// in mV / 100), the ADC width and the Tag of the time-base or frequency button of the capture.
+DataFileContent analogHead(const CliOptions& o, DataFileKind kind, int tag) {
+    DataFileContent c;
+    c.kind = kind;
+    c.channelA = o.channelA;
+    c.channelB = o.channelB;
+    c.tenBit = !o.adc8Bit;
+    c.rangeCodeA = static_cast<std::uint8_t>(o.rangeMvA / 100);
+    c.rangeCodeB = static_cast<std::uint8_t>(o.rangeMvB / 100);
+    c.tag = tag;
+    return c;
+}
+
+// Oscilloscope and spectrum files hold the arrays of the last frame whole, as the pages do.
+std::string analogArraysFile(const CliOptions& o, DataFileKind kind, int tag, const SampleArray& a,
+                             const SampleArray& b) {
+    DataFileContent c = analogHead(o, kind, tag);
+    c.valuesA.assign(a.begin(), a.end());
+    c.valuesB.assign(b.begin(), b.end());
+    return EncodeDataFile(c);
+}
 
 void runOsc(Link& link, const CliOptions& o, AcquisitionState& st, Output& out, std::ostream& err) {
     OscSendSettings send;
@@ -126,15 +90,18 @@ void runOsc(Link& link, const CliOptions& o, AcquisitionState& st, Output& out, 
     processing.smoothB = SmoothingForLevel(o.smoothB);
     FreqResponses responses;
     bool several = o.frames > 1;
-    if (o.csv)
+    const bool csv = o.csv && o.outputKind == OutputKind::Text;
+    if (csv)
         out.data << (several ? "frame," : "") << "t_s,a_V,b_V\n";
     for (int frame = 0; frame < o.frames; ++frame) {
         OscCaptureLatch latch;
         link.session->UsbWrite(BuildOscCapture(st, send, latch));
         Frame raw{};
-        waitFrame(link, o, raw);
+        WaitFrame(link, o, raw);
         ProcessOscSamples(st, &raw, latch, processing, responses);
-        if (o.csv) {
+        if (o.outputKind == OutputKind::DataFile)
+            out.fileBytes = analogArraysFile(o, DataFileKind::Oscilloscope, o.timeDivTag, st.VoltsA, st.VoltsB);
+        if (csv) {
             // Rows in time order; channel B is taken half a sample period after A.
             TracePoints a = OscTrace(st, latch, o.timeDivTag, true);
             TracePoints b = OscTrace(st, latch, o.timeDivTag, false);
@@ -161,16 +128,19 @@ void runFft(Link& link, const CliOptions& o, AcquisitionState& st, Output& out, 
     processing.window = static_cast<FftWindowType>(o.window);
     FreqResponses responses;
     bool several = o.frames > 1;
-    if (o.csv)
+    const bool csv = o.csv && o.outputKind == OutputKind::Text;
+    if (csv)
         out.data << (several ? "frame," : "") << "f_Hz,a_V,b_V\n";
     for (int frame = 0; frame < o.frames; ++frame) {
         SpectrumLatch latch;
         link.session->UsbWrite(BuildSpectrumCapture(st, o.rangeMvA <= 2000, o.rangeMvB <= 2000, latch));
         Frame raw{};
-        waitFrame(link, o, raw);
+        WaitFrame(link, o, raw);
         SampleArray spectrumA{}, spectrumB{};
         ProcessSpectrumSamples(st, &raw, latch, processing, responses, true, spectrumA, spectrumB);
-        if (o.csv) {
+        if (o.outputKind == OutputKind::DataFile)
+            out.fileBytes = analogArraysFile(o, DataFileKind::Spectrum, o.rateTag, spectrumA, spectrumB);
+        if (csv) {
             std::string prefix = several ? std::to_string(frame) + "," : "";
             for (std::size_t i = 0; i < st.SampleCount / 2u; ++i)
                 out.data << prefix << num(SpectrumLineFrequency(st, i)) << ','
@@ -210,7 +180,19 @@ void runRec(Link& link, const CliOptions& o, AcquisitionState& st, Output& out, 
     link.session->setReadTimeout(UsbSession::DefaultReadTimeout);
     if (frames == 0)
         throw UserError("Данные самописца не поступают.");
-    if (o.csv) {
+    const std::size_t points = std::max(pointsA.size(), pointsB.size());
+    if (o.outputKind == OutputKind::DataFile) {
+        // Frames too few for one averaged point: a file of nothing would be taken for a recording.
+        if (pointsA.empty() && pointsB.empty())
+            throw UserError("Нет данных для сохранения.");
+        // A channel is stored as on when it has points, as the recorder page saves.
+        DataFileContent c = analogHead(o, DataFileKind::Recorder, o.recTag);
+        c.channelA = !pointsA.empty();
+        c.channelB = !pointsB.empty();
+        c.valuesA = std::move(pointsA);
+        c.valuesB = std::move(pointsB);
+        out.fileBytes = EncodeDataFile(c);
+    } else if (o.csv) {
         out.data << "t_s,a_V,b_V\n";
         std::size_t count = std::max(pointsA.size(), pointsB.size());
         for (std::size_t k = 0; k < count; ++k)
@@ -218,8 +200,25 @@ void runRec(Link& link, const CliOptions& o, AcquisitionState& st, Output& out, 
                      << (k < pointsA.size() ? num(pointsA[k]) : "") << ','
                      << (k < pointsB.size() ? num(pointsB[k]) : "") << '\n';
     }
-    (o.params ? out.params : err) << "frames=" << frames << " points=" << std::max(pointsA.size(), pointsB.size())
-                                  << '\n';
+    (o.params ? out.params : err) << "frames=" << frames << " points=" << points << '\n';
+}
+
+void runLogic(Link& link, const CliOptions& o, Output& out, std::ostream& err) {
+    const LogicCaptureResult capture = CaptureLogicFrame(link, o);
+    switch (o.outputKind) {
+    case OutputKind::DataFile:
+        out.fileBytes = EncodeDataFile(capture.file);
+        break;
+    case OutputKind::Vcd:
+        out.fileBytes = LogicVcd(capture);
+        break;
+    case OutputKind::Text:
+        out.data << LogicCsv(capture, o.logic.channels);
+        break;
+    }
+    char period[32];
+    std::snprintf(period, sizeof period, "%.9g", capture.periodUs);
+    err << "samples=" << capture.file.busA.size() << " period_us=" << period << '\n';
 }
 
 // Messages are written with "\r\n" between lines, as the windows show them.
@@ -266,7 +265,7 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         return runDecode(o, out, err);
     try {
         Link link;
-        openLink(link, o, scenarioOverride);
+        OpenLink(link, o, scenarioOverride);
         AcquisitionState st;
         prepareState(st, o);
         try {
@@ -288,15 +287,24 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         case Command::Rec:
             runRec(link, o, st, output, err);
             break;
+        case Command::Logic:
+            runLogic(link, o, output, err);
+            break;
         case Command::Decode: // handled above: it needs no instrument
             break;
         }
         link.session->UsbReset(st.Adc8Bit); // the instrument stops whatever it was doing
         std::string text = output.data.str();
         if (o.params)
-            text +=
-                (o.csv ? "\n" : "") + std::string("channel,frame,Uc_V,Uv_V,Umax_V,Umin_V,F_Hz\n") + output.params.str();
-        deliver(o, text, out);
+            text += (text.empty() ? "" : "\n") + std::string("channel,frame,Uc_V,Uv_V,Umax_V,Umin_V,F_Hz\n") +
+                    output.params.str();
+        if (o.outputKind == OutputKind::Text) {
+            deliver(o, text, out);
+        } else {
+            // The file holds the capture; parameters asked for still go to standard output.
+            WriteFileAtomically(o.outputPath, output.fileBytes);
+            out << text;
+        }
         return kExitOk;
     } catch (const std::exception& e) {
         err << plainLines(e.what()) << '\n'

@@ -1,4 +1,4 @@
-// tralvex-cli: oscilloscope frames, spectra and recordings from the command line.
+// tralvex-cli: oscilloscope frames, spectra, recordings and logic captures from the command line.
 #include "cli_run.h"
 
 #include <iostream>

@@ -49,14 +49,32 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 }
 
 std::string ReadWholeFile(const std::filesystem::path& source) {
-    std::ifstream in(source, std::ios::binary);
+    std::ifstream in(source, std::ios::binary | std::ios::ate);
     if (!in)
         throw UserError("Не удалось открыть файл " + source.string() + ".");
-    std::ostringstream text;
-    text << in.rdbuf();
+    // A plain file is read in one piece into a buffer of its size: a day of recording is 138 MB,
+    // and a growing buffer would copy it several times over.
+    std::string bytes;
+    const std::streamoff size = in.tellg();
+    if (size > 0) {
+        bytes.resize(static_cast<std::size_t>(size));
+        in.seekg(0);
+        in.read(bytes.data(), size);
+        bytes.resize(static_cast<std::size_t>(in.gcount()));
+    } else {
+        in.clear();
+        in.seekg(0);
+    }
+    // Whatever a file that cannot tell its size (or grew meanwhile) holds beyond that.
+    if (!in.eof()) {
+        in.clear();
+        std::ostringstream rest;
+        rest << in.rdbuf();
+        bytes += rest.str();
+    }
     if (in.bad())
         throw UserError("Не удалось прочитать файл " + source.string() + ".");
-    return text.str();
+    return bytes;
 }
 
 } // namespace tralvex

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <stdexcept>
+#include <utility>
 
 namespace tralvex {
 
@@ -47,11 +49,17 @@ void putBig32(std::string& out, std::uint32_t value) {
         putByte(out, static_cast<std::uint8_t>(value >> (8 * i)));
 }
 
+// A day of recording is 17 M values: the bytes go out in one copy where the machine is
+// little-endian already, as the file is.
 void putDoubles(std::string& out, const std::vector<double>& values) {
-    for (double v : values) {
-        const auto bits = std::bit_cast<std::uint64_t>(v);
-        for (std::size_t i = 0; i < kDoubleSize; ++i)
-            putByte(out, static_cast<std::uint8_t>(bits >> (8 * i)));
+    if constexpr (std::endian::native == std::endian::little) {
+        out.append(reinterpret_cast<const char*>(values.data()), values.size() * kDoubleSize);
+    } else {
+        for (double v : values) {
+            const auto bits = std::bit_cast<std::uint64_t>(v);
+            for (std::size_t i = 0; i < kDoubleSize; ++i)
+                putByte(out, static_cast<std::uint8_t>(bits >> (8 * i)));
+        }
     }
 }
 
@@ -93,37 +101,43 @@ public:
         return v;
     }
 
-    // `count` doubles from the read position on.
+    // `count` doubles from the read position on, copied whole where the machine is little-endian.
     std::vector<double> doubles(std::size_t count) {
-        need(count * kDoubleSize);
+        need(count, kDoubleSize);
         std::vector<double> values(count);
-        for (double& v : values) {
-            std::uint64_t bits = 0;
-            for (std::size_t i = kDoubleSize; i-- > 0;)
-                bits = (bits << 8) | byte(pos_ + i);
-            v = std::bit_cast<double>(bits);
-            pos_ += kDoubleSize;
+        if constexpr (std::endian::native == std::endian::little) {
+            std::memcpy(values.data(), bytes_.data() + pos_, count * kDoubleSize);
+            pos_ += count * kDoubleSize;
+        } else {
+            for (double& v : values) {
+                std::uint64_t bits = 0;
+                for (std::size_t i = kDoubleSize; i-- > 0;)
+                    bits = (bits << 8) | byte(pos_ + i);
+                v = std::bit_cast<double>(bits);
+                pos_ += kDoubleSize;
+            }
         }
         return values;
     }
     std::vector<std::uint8_t> raw(std::size_t count) {
-        need(count);
+        need(count, 1);
         std::vector<std::uint8_t> values(bytes_.begin() + static_cast<std::ptrdiff_t>(pos_),
                                          bytes_.begin() + static_cast<std::ptrdiff_t>(pos_ + count));
         pos_ += count;
         return values;
     }
     void skip(std::size_t count) {
-        need(count);
+        need(count, 1);
         pos_ += count;
     }
 
-    [[noreturn]] void refuse() const { throw UserError(DataFileFormatError(fileName_)); }
+    [[noreturn]] void refuse(std::string reason) const { throw DataFileRefused(fileName_, std::move(reason)); }
 
 private:
-    void need(std::size_t count) const {
-        if (bytes_.size() - pos_ < count)
-            refuse();
+    // The caller has compared the announced body with the file; this only keeps a read in bounds.
+    void need(std::size_t count, std::size_t size) const {
+        if (count > (bytes_.size() - pos_) / size)
+            refuse("Файл обрезан.");
     }
 
     std::string_view bytes_;
@@ -133,12 +147,18 @@ private:
 
 } // namespace
 
+DataFileRefused::DataFileRefused(const std::string& fileName, std::string reason)
+    : UserError(DataFileFormatError(fileName)), reason_(std::move(reason)),
+      detailed_("Не возможно открыть выбранный файл:\r\n" + fileName + "\r\n" + reason_) {}
+
 std::string DataFileFormatError(const std::string& fileName) {
     return "Не возможно открыть выбранный файл:\r\n" + fileName + "\r\n" + "Не известный формат файла.";
 }
 
 std::string EncodeDataFile(const DataFileContent& c) {
     std::string out;
+    out.reserve(kDataFileHeadSize + (c.valuesA.size() + c.valuesB.size()) * kDoubleSize + c.busA.size() +
+                c.busB.size());
     putByte(out, static_cast<std::uint8_t>(c.kind));
     switch (c.kind) {
     case DataFileKind::Oscilloscope:
@@ -185,32 +205,48 @@ std::string EncodeDataFile(const DataFileContent& c) {
 
 DataFileContent DecodeDataFile(std::string_view bytes, const std::string& fileName) {
     Reader in(bytes, fileName);
-    if (bytes.size() < kDataFileHeadSize || !isKnownKind(in.byte(0)))
-        in.refuse();
+    if (bytes.size() < kDataFileHeadSize)
+        in.refuse("Файл короче заголовка (" + std::to_string(kDataFileHeadSize) + " байт).");
+    if (!isKnownKind(in.byte(0)))
+        in.refuse("Не известный формат файла.");
     DataFileContent c;
     c.kind = static_cast<DataFileKind>(in.byte(0));
     const std::uint8_t flags = in.byte(1);
     c.tag = static_cast<std::int32_t>(in.little32(8));
     const std::size_t n = hasCountInHead(c.kind) ? in.big32(4) : kDataFileAnalogValues;
+    if (c.kind == DataFileKind::Logic && n > kDataFileMaxLogicSamples)
+        in.refuse("Число отсчетов в заголовке (" + std::to_string(n) + ") больше " +
+                  std::to_string(kDataFileMaxLogicSamples) + ".");
+
+    // The whole body the head announces must be there before anything is allocated for it.
+    std::uint64_t blocks = 0; // runs of n values
+    std::uint64_t valueSize = kDoubleSize;
+    if (c.kind == DataFileKind::Logic) {
+        c.lanRegim = flags;
+        blocks = c.lanRegim == kDataFileTwoBusMode ? 2 : 1;
+        valueSize = 1;
+    } else {
+        c.channelA = (flags & kChannelABit) != 0;
+        c.channelB = (flags & kChannelBBit) != 0;
+        const bool recorder = c.kind == DataFileKind::Recorder;
+        blocks = recorder ? (c.channelA ? 1 : 0) + (c.channelB ? 1 : 0) : 2;
+    }
+    const std::uint64_t announced = kDataFileHeadSize + blocks * n * valueSize;
+    if (bytes.size() < announced)
+        in.refuse("Файл обрезан: по заголовку в нем " + std::to_string(announced) + " байт, а есть " +
+                  std::to_string(bytes.size()) + ".");
     in.skip(kDataFileHeadSize);
 
     if (c.kind == DataFileKind::Logic) {
-        if (n > kDataFileMaxLogicSamples)
-            in.refuse();
-        c.lanRegim = flags;
         c.busA = in.raw(n);
         if (c.lanRegim == kDataFileTwoBusMode)
             c.busB = in.raw(n);
         return c;
     }
-
-    c.channelA = (flags & kChannelABit) != 0;
-    c.channelB = (flags & kChannelBBit) != 0;
     c.rangeCodeA = in.byte(2);
     c.rangeCodeB = in.byte(3);
     if (c.kind == DataFileKind::Recorder) {
         c.tenBit = (flags & kRecorderTenBitBit) != 0;
-        // The count is checked against what is there before anything is allocated for it.
         if (c.channelA)
             c.valuesA = in.doubles(n);
         if (c.channelB)

@@ -18,6 +18,8 @@
 // produced: an unknown kind, a file shorter than its head and count announce, a logic count
 // above what the logic buffers hold. Nothing is returned then, so nothing on screen changes.
 
+#include "user_error.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -63,18 +65,33 @@ struct DataFileContent {
     std::int32_t tag = 0;
 };
 
+// A refused file. what() is the one format error the window shows; reason() says in a sentence
+// what is wrong (cut short, a count too large, an unknown kind), for the command line, which has
+// no file dialog to try again with and tells the user more.
+class DataFileRefused : public UserError {
+public:
+    DataFileRefused(const std::string& fileName, std::string reason);
+    const std::string& reason() const { return reason_; }
+    // "Не возможно открыть выбранный файл:" + name + the reason, in three lines.
+    std::string detailedText() const { return detailed_; }
+
+private:
+    std::string reason_;
+    std::string detailed_;
+};
+
 // The file's bytes. Throws std::invalid_argument when the content does not fit its kind's layout
 // (a wrong array length), which only a fault of the caller can cause.
 std::string EncodeDataFile(const DataFileContent& content);
 
-// The content of a file's bytes; `fileName` names the file in the format error (a UserError).
+// The content of a file's bytes; `fileName` names the file in the format error (DataFileRefused).
 DataFileContent DecodeDataFile(std::string_view bytes, const std::string& fileName);
 
 // Writes through a temporary file renamed over the target: a failed save leaves an existing file
 // as it was. Throws UserError when the file cannot be written.
 void SaveDataFile(const std::filesystem::path& path, const DataFileContent& content);
 
-// Reads and decodes a file; UserError when it cannot be read or is refused.
+// Reads and decodes a file; UserError when it cannot be read, DataFileRefused when it is refused.
 DataFileContent LoadDataFile(const std::filesystem::path& path);
 
 // "Не возможно открыть выбранный файл:" + name + "Не известный формат файла." in three lines.

@@ -1,4 +1,4 @@
-#include "cli_run.h"
+#include "cli_test_support.h"
 #include "scenario.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +10,8 @@
 namespace tralvex::cli {
 namespace {
 
-struct CliRun {
-    int code = -1;
-    std::string out, err;
-};
-
-CliRun run(std::vector<std::string> args, const sim::Scenario& scenario) {
-    args.insert(args.begin(), {"--simulator", "--clock=instant"});
-    std::ostringstream out, err;
-    CliRun r;
-    r.code = RunCli(args, out, err, &scenario);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+CliRun run(const std::vector<std::string>& args, const sim::Scenario& scenario) {
+    return RunSimulated(args, scenario);
 }
 
 std::vector<std::vector<std::string>> csvRows(const std::string& text) {

@@ -1,4 +1,4 @@
-#include "cli_run.h"
+#include "cli_test_support.h"
 #include "i2c.h"
 #include "spi.h"
 #include "uart.h"
@@ -14,30 +14,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct CliRun {
-    int code = -1;
-    std::string out, err;
-};
-
 CliRun run(const std::vector<std::string>& args) {
-    std::ostringstream out, err;
-    CliRun r;
-    r.code = RunCli(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
+    return RunCaptured(args);
 }
 
 // Captures written to files of a folder of their own.
-class Decode : public ::testing::Test {
+class Decode : public TestFolder {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() /
-               ("tralvex-decode-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
-
     std::string file(const std::string& name, const std::vector<std::uint8_t>& bytes) {
         const fs::path path = dir_ / name;
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
@@ -62,8 +45,6 @@ protected:
         bytes.insert(bytes.end(), body.begin(), body.end());
         return file("capture.dat", bytes);
     }
-
-    fs::path dir_;
 };
 
 void play(std::vector<std::uint8_t>& samples, std::size_t first, double samplesPerStep,

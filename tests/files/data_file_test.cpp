@@ -143,19 +143,24 @@ TEST(DataFile, FilesNoSaveCanProduceAreRefusedWithTheFormatError) {
     std::string logicTooLong(12 + kDataFileMaxLogicSamples + 1, '\0');
     logicTooLong.replace(0, 8, std::string("\xC4\x01\0\0\0\x01\x90\x01", 8)); // 102 401 samples, all present
 
+    // The window shows the format error alone; the reason is for the command line.
     const struct {
         const char* name;
         std::string bytes;
+        std::string reason;
     } cases[] = {
-        {"empty", ""},
-        {"head cut short", osc.substr(0, 11)},
-        {"unknown kind", unknownKind},
-        {"zero kind", std::string(12 + 16384, '\0')},
-        {"oscilloscope one byte short", osc.substr(0, osc.size() - 1)},
-        {"recorder channel B cut short", rec.substr(0, rec.size() - 8)},
-        {"recorder count far beyond the file", recHugeCount},
-        {"logic bus B missing", twoBuses.substr(0, 12 + 64)},
-        {"logic count above the diagram", logicTooLong},
+        {"empty", "", "Файл короче заголовка (12 байт)."},
+        {"head cut short", osc.substr(0, 11), "Файл короче заголовка (12 байт)."},
+        {"unknown kind", unknownKind, "Не известный формат файла."},
+        {"zero kind", std::string(12 + 16384, '\0'), "Не известный формат файла."},
+        {"oscilloscope one byte short", osc.substr(0, osc.size() - 1),
+         "Файл обрезан: по заголовку в нем 16396 байт, а есть 16395."},
+        {"recorder channel B cut short", rec.substr(0, rec.size() - 8),
+         "Файл обрезан: по заголовку в нем 172 байт, а есть 164."},
+        {"recorder count far beyond the file", recHugeCount,
+         "Файл обрезан: по заголовку в нем 68719476732 байт, а есть 172."},
+        {"logic bus B missing", twoBuses.substr(0, 12 + 64), "Файл обрезан: по заголовку в нем 140 байт, а есть 76."},
+        {"logic count above the diagram", logicTooLong, "Число отсчетов в заголовке (102401) больше 102400."},
     };
     const std::string expected = "Не возможно открыть выбранный файл:\r\n/data/bad.dat\r\nНе известный формат файла.";
     for (const auto& c : cases) {
@@ -163,8 +168,10 @@ TEST(DataFile, FilesNoSaveCanProduceAreRefusedWithTheFormatError) {
         try {
             DecodeDataFile(c.bytes, "/data/bad.dat");
             ADD_FAILURE() << "accepted";
-        } catch (const UserError& error) {
+        } catch (const DataFileRefused& error) {
             EXPECT_EQ(error.what(), expected);
+            EXPECT_EQ(error.reason(), c.reason);
+            EXPECT_EQ(error.detailedText(), "Не возможно открыть выбранный файл:\r\n/data/bad.dat\r\n" + c.reason);
         }
     }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "timed_write.h"
 #include "usb_cmd.h"
 
 #include <QThread>
@@ -12,12 +13,6 @@
 namespace tralvex {
 
 class UsbSession;
-
-// A command frame the worker writes before it waits, and the pause the instrument needs after it.
-struct TimedWrite {
-    CommandBytes frame;
-    std::chrono::milliseconds pauseAfter{0};
-};
 
 // The wait for one data frame, off the window thread: polls UsbSession::ReadFrame into a frame
 // of its own until a whole frame arrives or it is asked to stop. The oscilloscope, spectrum and

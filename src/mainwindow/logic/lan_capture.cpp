@@ -7,6 +7,7 @@
 #include "lane_chart.h"
 #include "logic/lan_page.h"
 #include "logic_capture.h"
+#include "logic_capture_writes.h"
 #include "logic_trigger.h"
 #include "speed_button.h"
 
@@ -17,30 +18,15 @@
 #include <QLineEdit>
 #include <QSpinBox>
 
-#include <chrono>
 #include <string>
 
 namespace tralvex {
-
-namespace {
-
-// The instrument needs this long to store a generator block before the next frame.
-constexpr std::chrono::milliseconds kGeneratorBlockPause{50};
-constexpr std::uint8_t kGeneratorBlocks = 8;
-
-} // namespace
 
 void LanPage::spbtLANRunClick() {
     cycle->singleClick();
 }
 
 std::vector<TimedWrite> LanPage::SendLogicConfig() {
-    std::vector<TimedWrite> writes;
-    // In generator mode the whole pattern goes out before every capture, as it stands.
-    if (state.LanRegim == logic::kBusBGenerator)
-        for (std::uint8_t block = 0; block < kGeneratorBlocks; ++block)
-            writes.push_back({GeneratorBlockFrame(block, state.BusBSamples.data()), kGeneratorBlockPause});
-
     const std::string mask = edLANTriggerMask->text().toStdString();
     logic::LogicTriggerControls c;
     c.on = spbtLANTriggerOn->isDown();
@@ -57,8 +43,7 @@ std::vector<TimedWrite> LanPage::SendLogicConfig() {
     c.pulseChannel = std::max(0, cbLANPassImpulsCh->currentIndex());
     QAction* keep = ctx.shell.menuAction(QStringLiteral("miLANKeepOUT"));
     c.keepOutputs = keep == nullptr || keep->isChecked();
-    writes.push_back({LogicCaptureFrame(logic::LogicCaptureFor(state, c)), {}});
-    return writes;
+    return logic::LogicCaptureWrites(state, c);
 }
 
 void LanPage::completeCapture(const Frame& frame) {
