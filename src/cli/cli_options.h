@@ -48,12 +48,15 @@ struct CliOptions {
     bool params = false;    // signal parameters on standard output instead of standard error
     std::string outputPath; // write standard output's text to this file instead (atomically)
 
-    std::string helpText; // --help was asked for: this text is the whole output
+    std::string helpText; // --help or --version was asked for: this text is the whole output
 };
 
 // Throws UserError with a Russian text for anything it cannot use.
 CliOptions ParseCliOptions(const std::vector<std::string>& args);
 
 extern const char* const kCliUsage;
+
+// "tralvex-cli 0.1.0": what --version prints, with the project's version.
+std::string CliVersionText();
 
 } // namespace tralvex::cli
