@@ -24,8 +24,11 @@ raw=$(mktemp -d)
 trap 'rm -rf "$raw"' EXIT
 for name in "${names[@]}"; do
     # One run a picture, so every window starts from the defaults.
+    # The analysers' captures want each exchange whole after a quiet bus.
+    simulator=--simulator
+    case $name in uart | spi | i2c | onewire) simulator=--simulator=scripts/help-screenshots.ini ;; esac
     xvfb-run -a -s "-screen 0 1400x1000x24" \
-        build/release/src/app/tralvex --simulator --screenshot "$name=$raw/$name.png" >/dev/null
+        build/release/src/app/tralvex "$simulator" --screenshot "$name=$raw/$name.png" >/dev/null
     # Fewer colours keep the files small; the pictures stay sharp.
     convert "$raw/$name.png" -strip -colors 128 "PNG8:help/images/$name.png"
     echo "help/images/$name.png $(identify -format '%wx%h' "help/images/$name.png") $(stat -c %s "help/images/$name.png") bytes"

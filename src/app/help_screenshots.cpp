@@ -1,5 +1,6 @@
 #include "help_screenshots.h"
 
+#include "error_reporter.h"
 #include "shell/main_window.h"
 
 #include <QAbstractButton>
@@ -24,34 +25,50 @@ namespace {
 //   page N              choose the main window's page N
 //   click NAME          press a button or choose a menu item (PARENT/NAME: the one in PARENT)
 //   call NAME.SLOT      run a slot with no arguments
-//   combo NAME INDEX    choose an entry of a combo box
+//   index NAME N        choose entry N of a combo box
+//   text NAME TEXT      type into an editable combo box
 //   idle                wait until no page measures
 //   wait MS             let time pass (a recording fills)
 //   popup NAME          open a menu of the menu bar as a click on its title would
 //   grab NAME           show the window (fmMain, a tool window, a menu, @modal) and take its picture
 const std::pair<const char*, QStringList> kScripts[] = {
-    {"osc", {"page 0", "click spbtOscRunSingle", "idle", "grab fmMain"}},
-    {"fft", {"page 1", "click spbtFFTRunSingle", "idle", "grab fmMain"}},
-    {"rec", {"page 2", "click spbtRecRun", "wait 9000", "click spbtRecRun", "idle", "grab fmMain"}},
-    {"logic", {"page 3", "click spbtLANTimeDiv1us", "click spbtLANRun", "idle", "grab fmMain"}},
+    {"osc",
+     {"page 0", "click spbtOscVoltDiv2Ch1", "click spbtOscVoltDiv2Ch2", "click spbtOscTimeDiv10us",
+      "click spbtOscRunSingle", "idle", "grab fmMain"}},
+    {"fft",
+     {"page 1", "click spbtFFTVoltDiv2Ch1", "click spbtFFTVoltDiv2Ch2", "click spbtFFTRunSingle", "idle",
+      "grab fmMain"}},
+    {"rec",
+     {"page 2", "click spbtRecVoltDiv2Ch1", "click spbtRecVoltDiv2Ch2", "click spbtRecRun", "wait 9000",
+      "click spbtRecRun", "idle", "grab fmMain"}},
+    {"logic",
+     {"page 3", "click spbtLANModeBusA", "click spbtLANTimeDiv2us", "click spbtLANTriggerOn",
+      "click spbtLANTriggerEdgeFailling", "index cbLANTriggerEdgeCh 4", "click spbtLANRun", "idle", "grab fmMain"}},
     {"generator",
-     {"page 3", "click spbtLANModeBusG", "call tsLAN.selectAllGeneratorRows", "click spbtLANGeneratorINC",
-      "click spbtLANTimeDiv1us", "click spbtLANRun", "idle", "grab fmMain"}},
-    {"patch", {"page 3", "click spbtLANTimeDiv1us", "click spbtLANRun", "idle", "click miLANPatch", "grab fmMain"}},
+     {"page 3", "call tsLAN.selectAllGeneratorRows", "click spbtLANGeneratorINC", "click spbtLANTimeDiv2us",
+      "click spbtLANRun", "idle", "grab fmMain"}},
+    {"patch",
+     {"page 3", "click spbtLANTimeDiv2us", "click spbtLANRun", "idle", "click miLANPatch", "click spbtLANRun", "idle",
+      "grab fmMain"}},
     {"statistics",
-     {"page 3", "click spbtLANTimeDiv1us", "click spbtLANRun", "idle", "click miLANStat", "grab fmLANStat"}},
+     {"page 3", "click spbtLANModeBusA", "click spbtLANTimeDiv10us", "click spbtLANRun", "idle", "click miLANStat",
+      "grab fmLANStat"}},
     {"uart",
-     {"page 3", "click spbtLANTimeDiv1us", "click spbtLANRun", "idle", "click miLAN_UART",
-      "click fmLAN_UART/spbtDeCode", "grab fmLAN_UART"}},
+     {"page 3", "click spbtLANTimeDiv1us", "click spbtLANTriggerOn", "click spbtLANTriggerEdgeFailling",
+      "index cbLANTriggerEdgeCh 0", "click spbtLANRun", "idle", "click miLAN_UART", "index fmLAN_UART/cbChRxD 0",
+      "index fmLAN_UART/cbChTxD 0", "text fmLAN_UART/cbBaud 115200", "click fmLAN_UART/spbtDeCode", "grab fmLAN_UART"}},
     {"spi",
-     {"page 3", "click spbtLANTimeDiv05us", "click spbtLANRun", "idle", "click miLAN_SPI", "click fmLAN_SPI/spbtDeCode",
-      "grab fmLAN_SPI"}},
+     {"page 3", "click spbtLANTimeDiv05us", "click spbtLANTriggerOn", "click spbtLANTriggerEdgeFailling",
+      "index cbLANTriggerEdgeCh 4", "click spbtLANRun", "idle", "click miLAN_SPI", "index fmLAN_SPI/cbChSCK 1",
+      "index fmLAN_SPI/cbChMOSI 2", "index fmLAN_SPI/cbChMISO 3", "click fmLAN_SPI/spbtDeCode", "grab fmLAN_SPI"}},
     {"i2c",
-     {"page 3", "click spbtLANTimeDiv1us", "click spbtLANRun", "idle", "click miLAN_I2C", "click fmLAN_I2C/spbtDeCode",
-      "grab fmLAN_I2C"}},
+     {"page 3", "click spbtLANTimeDiv1us", "click spbtLANTriggerOn", "click spbtLANTriggerEdgeFailling",
+      "index cbLANTriggerEdgeCh 6", "click spbtLANRun", "idle", "click miLAN_I2C", "index fmLAN_I2C/cbChSCL 5",
+      "index fmLAN_I2C/cbChSDA 6", "click fmLAN_I2C/spbtDeCode", "grab fmLAN_I2C"}},
     {"onewire",
-     {"page 3", "click spbtLANTimeDiv5us", "click spbtLANRun", "idle", "click miLAN_1Wire",
-      "click fmLAN_1Wire/spbtDeCode", "grab fmLAN_1Wire"}},
+     {"page 3", "click spbtLANTimeDiv5us", "click spbtLANTriggerOn", "click spbtLANTriggerEdgeFailling",
+      "index cbLANTriggerEdgeCh 7", "click spbtLANRun", "idle", "click miLAN_1Wire", "index fmLAN_1Wire/cbChDQ 7",
+      "index fmLAN_1Wire/cbDevice 1", "click fmLAN_1Wire/spbtDeCode", "grab fmLAN_1Wire"}},
     {"calibration", {"click miClbr", "grab fmClbr"}},
     {"update", {"click miUpDate", "grab fmUpDateSoft"}},
     {"filter", {"page 0", "click spbtOscFiltrationSetCh1", "grab fmFiltr"}},
@@ -74,6 +91,9 @@ const QStringList* scriptFor(const QString& name) {
 
 HelpScreenshots::HelpScreenshots(TfmMain& main, std::vector<std::pair<QString, QString>> shots)
     : QObject(&main), main_(main), shots_(std::move(shots)) {
+    // An error box would stand in front of the window and wait for a click: the text goes to the
+    // console and the picture is still taken.
+    setErrorReporter([](QWidget*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
     auto begin = [this] { QTimer::singleShot(300, this, &HelpScreenshots::startShot); };
     if (main_.deviceStartDone())
         begin();
@@ -116,22 +136,33 @@ void HelpScreenshots::runStep() {
         stepDone();
     } else if (verb == QLatin1String("click")) {
         QObject* target = findObject(argument);
+        auto* action = qobject_cast<QAction*>(target);
+        auto* button = qobject_cast<QAbstractButton*>(target);
+        if (!action && !button) {
+            shotFailed(argument + QStringLiteral(" не найдено"));
+            return;
+        }
         // Scheduled first: a modal window's own event loop runs the next step.
         stepDone(400);
-        if (auto* action = qobject_cast<QAction*>(target))
+        if (action)
             action->trigger();
-        else if (auto* button = qobject_cast<QAbstractButton*>(target))
-            button->click();
         else
-            std::fprintf(stderr, "--screenshot: %s не найден\n", qPrintable(argument));
+            button->click();
     } else if (verb == QLatin1String("call")) {
         const QStringList parts = argument.split('.');
         if (QObject* target = findObject(parts.value(0)))
             QMetaObject::invokeMethod(target, parts.value(1).toLatin1().constData());
         stepDone();
-    } else if (verb == QLatin1String("combo")) {
-        if (auto* box = qobject_cast<QComboBox*>(findObject(argument)))
+    } else if (verb == QLatin1String("index") || verb == QLatin1String("text")) {
+        auto* box = qobject_cast<QComboBox*>(findObject(argument));
+        if (!box) {
+            shotFailed(argument + QStringLiteral(" не найдено"));
+            return;
+        }
+        if (verb == QLatin1String("index"))
             box->setCurrentIndex(words.value(2).toInt());
+        else
+            box->setCurrentText(words.value(2));
         stepDone();
     } else if (verb == QLatin1String("idle")) {
         waitUntilIdle(0);
