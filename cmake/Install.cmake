@@ -35,7 +35,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tralvex)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "oscilloscope, spectrum and logic analyzer for a USB instrument")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Tralvex turns a small USB measuring instrument (10C4:EA67) into a two-channel oscilloscope, "
     "a spectrum analyzer, a chart recorder and a sixteen-channel logic analyzer with a pattern "
     "generator and UART, SPI, I2C and 1-Wire analyzers. A built-in simulated instrument works "
