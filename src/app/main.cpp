@@ -74,7 +74,8 @@ std::optional<int> answerOnConsole(int argc, char** argv) {
         std::error_code error;
         const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
         const QString usage = commandLineUsage(QString::fromStdString(findHelpFile(folder).string()));
-        std::fputs((line.help ? usage : line.error + '\n' + usage).toLocal8Bit().constData(), line.help ? stdout : stderr);
+        std::fputs((line.help ? usage : line.error + '\n' + usage).toLocal8Bit().constData(),
+                   line.help ? stdout : stderr);
         return line.help ? 0 : 2;
     }
     if (line.version) {

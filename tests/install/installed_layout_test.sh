@@ -27,9 +27,9 @@ for program in bin/tralvex bin/tralvex-cli; do
 done
 
 help=$prefix/share/tralvex/help
-for picture in $(grep -o 'src="[^"]*"' "$help/index.html" | sed 's/^src="//; s/"$//'); do
+while read -r picture; do
     [ -f "$help/$picture" ] || fail "the help shows $picture, which is not installed"
-done
+done < <(grep -o 'src="[^"]*"' "$help/index.html" | sed 's/^src="//; s/"$//')
 
 [ "$("$prefix/bin/tralvex" --version)" = "tralvex $version" ] || fail "tralvex --version"
 [ "$("$prefix/bin/tralvex-cli" --version)" = "tralvex-cli $version" ] || fail "tralvex-cli --version"
