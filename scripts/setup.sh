@@ -14,6 +14,7 @@ packages=(
     umockdev libumockdev-dev                          # the libusb backend's test without hardware
     libfftw3-dev                                      # reference transform in the DSP benchmark
     xvfb xauth imagemagick fonts-dejavu-core          # looking at the application headless
+    dpkg-dev file desktop-file-utils appstream        # the Debian package and its checks
 )
 
 missing=()

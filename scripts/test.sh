@@ -20,6 +20,26 @@ export QT_QPA_PLATFORM=offscreen
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTRALVEX_TESTS=OFF >/dev/null
 cmake --build build/release -j "$jobs"
 
+# The Debian package of that build: the menu entry and metainfo validate; installed, the
+# programs run from /usr/bin (a short capture on the simulated instrument); then it is removed.
+desktop-file-validate packaging/org.tralvex.Tralvex.desktop
+appstreamcli validate --no-net build/release/packaging/org.tralvex.Tralvex.metainfo.xml >/dev/null
+deb=$(bash scripts/package.sh | tail -n 1)
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --reinstall "./$deb" >/dev/null 2>build/apt-install.log ||
+    { cat build/apt-install.log; exit 1; }
+installed=0
+(
+    set -e
+    /usr/bin/tralvex-cli --version
+    /usr/bin/tralvex --version
+    /usr/bin/tralvex-cli --simulator --clock instant osc --channels AB --params
+    test -f /usr/share/tralvex/help/index.html
+) || installed=$?
+DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq tralvex >/dev/null
+[ "$installed" -eq 0 ] || { echo "the installed package failed"; exit 1; }
+
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRALVEX_SANITIZE=thread -DTRALVEX_BENCH=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target device_tests
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build/tsan -R 'Concurrent' --output-on-failure --timeout 600

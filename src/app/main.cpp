@@ -1,11 +1,13 @@
 // The start-up routine: the application object and its title, Qt's own buttons, dialogs and numbers
 // in Russian, the instrument (the USB bus, or the simulated one of --simulator), the windows in their
-// fixed order, the message loop, and the device session closed after the main window.
+// fixed order, the message loop, and the device session closed after the main window. --help and
+// --version answer before any window exists, so they work without a display.
 
 #include "application.h"
 #include "clock.h"
 #include "command_line.h"
 #include "error_reporter.h"
+#include "help_screenshots.h"
 #include "instrument.h"
 #include "libusb_backend.h"
 #include "scenario.h"
@@ -15,9 +17,13 @@
 
 #include <QLibraryInfo>
 #include <QLocale>
+#include <QTemporaryDir>
 #include <QTranslator>
 
+#include <cstdio>
+#include <filesystem>
 #include <memory>
+#include <optional>
 
 using namespace tralvex;
 
@@ -57,9 +63,33 @@ Connection connectInstrument(const CommandLine& line) {
     return result;
 }
 
+// Answers --help, --version and a malformed option on the console; nullopt: start the program.
+std::optional<int> answerOnConsole(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const CommandLine line = parseCommandLine(arguments);
+    if (!line.error.isEmpty() || line.help) {
+        // Without the application object the executable's folder comes from the kernel.
+        std::error_code error;
+        const std::filesystem::path folder = std::filesystem::read_symlink("/proc/self/exe", error).parent_path();
+        const QString usage = commandLineUsage(QString::fromStdString(findHelpFile(folder).string()));
+        std::fputs((line.help ? usage : line.error + '\n' + usage).toLocal8Bit().constData(),
+                   line.help ? stdout : stderr);
+        return line.help ? 0 : 2;
+    }
+    if (line.version) {
+        std::printf("%s\n", versionText().toLocal8Bit().constData());
+        return 0;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const std::optional<int> answered = answerOnConsole(argc, argv))
+        return *answered;
     TralvexApplication app(argc, argv);
     QApplication::setApplicationName("Tralvex");
     // Every text is Russian, so numbers are too: a decimal comma whatever the system's locale. Files
@@ -82,6 +112,12 @@ int main(int argc, char** argv) {
 
     MainWindowOptions options;
     options.folders = resolveAppFolders(QApplication::applicationDirPath().toStdString());
+    // Pictures for the help start from the defaults and leave the user's settings alone.
+    QTemporaryDir screenshotFolder;
+    if (!line.screenshots.empty()) {
+        options.folders.settingsFile = std::filesystem::path(screenshotFolder.path().toStdString()) / kSettingsFileName;
+        options.folders.dialogsRoot = screenshotFolder.path().toStdString();
+    }
     options.parameters = line.parameters;
 
     int result = 0;
@@ -91,7 +127,13 @@ int main(int argc, char** argv) {
         createToolWindows(fmMain);
 
         fmMain.show();
+        // --screenshot: the pictures are taken once the device start-up has run, then the program ends.
+        std::unique_ptr<HelpScreenshots> screenshots;
+        if (!line.screenshots.empty())
+            screenshots = std::make_unique<HelpScreenshots>(fmMain, line.screenshots);
         result = QApplication::exec();
+        if (screenshots && !screenshots->allWritten())
+            result = 1;
         // Closing the main window has stopped any capture and written the settings.
     }
     session.UsbClose();

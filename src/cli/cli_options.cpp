@@ -15,7 +15,8 @@
 namespace tralvex::cli {
 
 const char* const kCliUsage =
-    "usage: tralvex-cli [--simulator[=scenario.ini]] [--clock=real|instant|accelerated:FACTOR] COMMAND [options]\n"
+    "usage: tralvex-cli [--version] [--simulator[=scenario.ini]] [--clock=real|instant|accelerated:FACTOR] COMMAND "
+    "[options]\n"
     "  osc  [--channels=A|B|AB] [--range-a=MV] [--range-b=MV] [--tag=US] [--adc=8|10]\n"
     "       [--trigger=off|A|B] [--edge=rising|falling] [--level=V] [--smooth-a=0..3] [--smooth-b=0..3]\n"
     "  fft  [--channels=..] [--range-a=MV] [--range-b=MV] [--rate=HZ] [--window=0..4] [--adc=8|10]\n"
@@ -129,6 +130,10 @@ OutputKind OutputKindOf(const std::string& path) {
     return extension == ".dat" ? OutputKind::DataFile : extension == ".vcd" ? OutputKind::Vcd : OutputKind::Text;
 }
 
+std::string CliVersionText() {
+    return std::string("tralvex-cli ") + TRALVEX_VERSION;
+}
+
 CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     CliOptions o;
     CLI::App app("Осциллограф, анализатор спектра, самописец, логический анализатор и декодирование диаграмм",
@@ -138,6 +143,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     app.option_defaults()->group("Параметры");
     app.option_defaults()->always_capture_default();
     app.set_help_flag("-h,--help", "Показать справку (и справку команды после ее имени)");
+    app.set_version_flag("--version", CliVersionText(), "Показать версию программы");
     app.allow_extras(); // reported below in Russian
     app.fallthrough();  // the instrument's options may follow the command
     std::string clockText;
@@ -170,6 +176,9 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
         app.parse(reversed);
     } catch (const CLI::CallForHelp&) {
         o.helpText = app.help();
+        return o;
+    } catch (const CLI::CallForVersion&) {
+        o.helpText = CliVersionText() + '\n';
         return o;
     } catch (const CLI::ParseError& e) {
         throw UserError(russian(e));

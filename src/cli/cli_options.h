@@ -55,7 +55,7 @@ struct CliOptions {
     std::string outputPath; // write standard output's text to this file instead (atomically)
     OutputKind outputKind = OutputKind::Text;
 
-    std::string helpText; // --help was asked for: this text is the whole output
+    std::string helpText; // --help or --version was asked for: this text is the whole output
 };
 
 // The kind of an --output file name; the extension is compared without regard to case.
@@ -65,5 +65,8 @@ OutputKind OutputKindOf(const std::string& path);
 CliOptions ParseCliOptions(const std::vector<std::string>& args);
 
 extern const char* const kCliUsage;
+
+// "tralvex-cli 0.1.0": what --version prints, with the project's version.
+std::string CliVersionText();
 
 } // namespace tralvex::cli

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -292,6 +294,35 @@ TEST(Settings, FoldersOfAPortableInstallOrOfTheUser) {
     EXPECT_EQ(installed.dialogsRoot, std::filesystem::path(QDir::homePath().toStdString()) / "tralvex");
     EXPECT_EQ(installed.helpFile, exeDir / "missing" / "help" / "index.html");
     qputenv("XDG_CONFIG_HOME", previous);
+}
+
+// The help beside the executable wins (a build tree); an installed prefix keeps it under
+// share/tralvex/help, and then the settings leave bin/ even when it is writable (run by root).
+TEST(Settings, HelpBesideTheExecutableOrUnderTheInstalledPrefix) {
+    QTemporaryDir prefix, config;
+    const std::filesystem::path root = prefix.path().toStdString(), bin = root / "bin";
+    const std::filesystem::path beside = bin / "help" / "index.html";
+    const std::filesystem::path shared = root / "share" / "tralvex" / "help" / "index.html";
+    const auto touch = [](const std::filesystem::path& file) {
+        std::filesystem::create_directories(file.parent_path());
+        std::ofstream(file) << "<html></html>";
+    };
+    std::filesystem::create_directories(bin);
+    EXPECT_EQ(findHelpFile(bin), beside); // neither: the message names the place beside
+
+    touch(shared);
+    EXPECT_EQ(findHelpFile(bin), shared);
+    EXPECT_EQ(findHelpFile(std::filesystem::path(bin.string() + "/")), shared);
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
+    const AppFolders installed = resolveAppFolders(bin);
+    EXPECT_EQ(installed.helpFile, shared);
+    EXPECT_EQ(installed.settingsFile, std::filesystem::path(config.path().toStdString()) / "tralvex" / "tralvex.ini");
+    qputenv("XDG_CONFIG_HOME", previous);
+
+    touch(beside);
+    EXPECT_EQ(findHelpFile(bin), beside);
+    EXPECT_EQ(resolveAppFolders(bin).settingsFile, bin / "tralvex.ini");
 }
 
 } // namespace

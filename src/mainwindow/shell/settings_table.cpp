@@ -87,11 +87,23 @@ std::filesystem::path toPath(const QString& folder) {
 
 } // namespace
 
+std::filesystem::path findHelpFile(const std::filesystem::path& executableFolder) {
+    const std::filesystem::path beside = executableFolder / "help" / "index.html";
+    const std::filesystem::path installed =
+        (executableFolder / ".." / "share" / "tralvex" / "help" / "index.html").lexically_normal();
+    std::error_code error; // an unreadable folder counts as no help there
+    if (!std::filesystem::is_regular_file(beside, error) && std::filesystem::is_regular_file(installed, error))
+        return installed;
+    return beside;
+}
+
 AppFolders resolveAppFolders(const std::filesystem::path& executableFolder) {
     AppFolders folders;
-    folders.helpFile = executableFolder / "help" / "index.html";
+    folders.helpFile = findHelpFile(executableFolder);
+    // An installed program run by root finds /usr/bin writable; its settings still go to XDG.
+    const bool installed = folders.helpFile != executableFolder / "help" / "index.html";
     QFileInfo exeDir(QString::fromStdString(executableFolder.string()));
-    if (exeDir.isDir() && exeDir.isWritable()) {
+    if (!installed && exeDir.isDir() && exeDir.isWritable()) {
         folders.settingsFile = executableFolder / kSettingsFileName;
         folders.dialogsRoot = executableFolder;
         return folders;

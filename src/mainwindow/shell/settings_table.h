@@ -25,12 +25,17 @@ inline constexpr const char* kSettingsFileName = "tralvex.ini";
 struct AppFolders {
     std::filesystem::path settingsFile; // tralvex.ini
     std::filesystem::path dialogsRoot;  // holds the dialogs' starting folders: flt, la, gen, wav, data, koef
-    std::filesystem::path helpFile;     // help/index.html beside the executable
+    std::filesystem::path helpFile;     // help/index.html (findHelpFile)
 };
 
-// A portable install (the executable's folder is writable) keeps everything beside the
-// executable. Otherwise the settings go to $XDG_CONFIG_HOME/tralvex/ (~/.config/tralvex/) and
-// the dialogs start under ~/tralvex/. The help always lies beside the executable.
+// The help page: help/index.html beside the executable (a portable build, the build tree), else
+// share/tralvex/help/index.html of the prefix whose bin/ holds the executable (an installed
+// program). When neither exists, the one beside the executable, so a message names a place.
+std::filesystem::path findHelpFile(const std::filesystem::path& executableFolder);
+
+// A portable install (the executable's folder is writable and not an installation's bin/, whose
+// help lies under share/) keeps everything beside the executable. Otherwise the settings go to
+// $XDG_CONFIG_HOME/tralvex/ (~/.config/tralvex/) and the dialogs start under ~/tralvex/.
 AppFolders resolveAppFolders(const std::filesystem::path& executableFolder);
 
 // Every key of the file in the order it is read at start-up and written at close.
