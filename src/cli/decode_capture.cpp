@@ -56,7 +56,7 @@ const char* otherPage(std::uint8_t kind) {
 // error alone, which the window shows, leaves a script's author guessing.
 DataFileContent LoadLogicDataFile(const std::string& path) {
     auto refuse = [&](const std::string& reason) {
-        throw UserError("Не возможно открыть выбранный файл:\r\n" + path + "\r\n" + reason);
+        throw UserError("Невозможно открыть выбранный файл:\r\n" + path + "\r\n" + reason);
     };
     const std::string bytes = ReadWholeFile(path);
     if (const char* page = bytes.empty() ? nullptr : otherPage(static_cast<std::uint8_t>(bytes[0])))

@@ -149,10 +149,10 @@ private:
 
 DataFileRefused::DataFileRefused(const std::string& fileName, std::string reason)
     : UserError(DataFileFormatError(fileName)), reason_(std::move(reason)),
-      detailed_("Не возможно открыть выбранный файл:\r\n" + fileName + "\r\n" + reason_) {}
+      detailed_("Невозможно открыть выбранный файл:\r\n" + fileName + "\r\n" + reason_) {}
 
 std::string DataFileFormatError(const std::string& fileName) {
-    return "Не возможно открыть выбранный файл:\r\n" + fileName + "\r\n" + "Не известный формат файла.";
+    return "Невозможно открыть выбранный файл:\r\n" + fileName + "\r\n" + "Неизвестный формат файла.";
 }
 
 std::string EncodeDataFile(const DataFileContent& c) {
@@ -208,7 +208,7 @@ DataFileContent DecodeDataFile(std::string_view bytes, const std::string& fileNa
     if (bytes.size() < kDataFileHeadSize)
         in.refuse("Файл короче заголовка (" + std::to_string(kDataFileHeadSize) + " байт).");
     if (!isKnownKind(in.byte(0)))
-        in.refuse("Не известный формат файла.");
+        in.refuse("Неизвестный формат файла.");
     DataFileContent c;
     c.kind = static_cast<DataFileKind>(in.byte(0));
     const std::uint8_t flags = in.byte(1);

@@ -72,7 +72,7 @@ class DataFileRefused : public UserError {
 public:
     DataFileRefused(const std::string& fileName, std::string reason);
     const std::string& reason() const { return reason_; }
-    // "Не возможно открыть выбранный файл:" + name + the reason, in three lines.
+    // "Невозможно открыть выбранный файл:" + name + the reason, in three lines.
     std::string detailedText() const { return detailed_; }
 
 private:
@@ -94,7 +94,7 @@ void SaveDataFile(const std::filesystem::path& path, const DataFileContent& cont
 // Reads and decodes a file; UserError when it cannot be read, DataFileRefused when it is refused.
 DataFileContent LoadDataFile(const std::filesystem::path& path);
 
-// "Не возможно открыть выбранный файл:" + name + "Не известный формат файла." in three lines.
+// "Невозможно открыть выбранный файл:" + name + "Неизвестный формат файла." in three lines.
 std::string DataFileFormatError(const std::string& fileName);
 
 } // namespace tralvex

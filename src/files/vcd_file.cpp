@@ -145,7 +145,7 @@ public:
 
 private:
     [[noreturn]] void refuse(const std::string& reason) const {
-        throw UserError("Не возможно открыть выбранный файл:\r\n" + fileName_ + "\r\n" + reason);
+        throw UserError("Невозможно открыть выбранный файл:\r\n" + fileName_ + "\r\n" + reason);
     }
 
     // The words of a section up to its $end.

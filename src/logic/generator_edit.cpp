@@ -115,7 +115,7 @@ StepRange GeneratorNew(LogicState& s) {
 StepRange LoadGeneratorPattern(LogicState& s, const std::filesystem::path& path) {
     std::string bytes = ReadWholeFile(path);
     if (bytes.size() < kPatternSteps)
-        throw UserError("Не возможно открыть выбранный файл:\r\n" + path.string() +
+        throw UserError("Невозможно открыть выбранный файл:\r\n" + path.string() +
                         "\r\nФайл данных генератора должен содержать 1024 байта, а содержит " +
                         std::to_string(bytes.size()) + ".");
     std::memcpy(s.BusBSamples.data(), bytes.data(), kPatternSteps);

@@ -224,10 +224,10 @@ TEST_F(Decode, ShortOrForeignDataFilesAreRefused) {
     } cases[] = {
         {{0xC4, 0, 0, 0, 0}, "Файл короче заголовка"},
         {{0xF1, 3, 20, 5, 1, 0, 0, 0, 100, 0, 0, 0}, "Это файл данных осциллографа"},
-        {{0x00, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0}, "Не известный формат файла."},
+        {{0x00, 0, 0, 0, 0, 0, 0, 64, 0, 0, 0, 0}, "Неизвестный формат файла."},
         {{0xC4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "В файле нет отсчетов."},
         {{0xC4, 0, 0, 0, 0, 1, 0x90, 1, 0, 0, 0, 0}, "Число отсчетов в заголовке (102401) больше 102400."},
-        {{0xC4, 0, 0, 0, 0, 0, 0, 64, 3, 0, 0, 0}, "Не известный формат файла."}, // no period button of Tag 3
+        {{0xC4, 0, 0, 0, 0, 0, 0, 64, 3, 0, 0, 0}, "Неизвестный формат файла."}, // no period button of Tag 3
     };
     for (const auto& c : cases) {
         std::vector<std::uint8_t> bytes = c.bytes;
@@ -236,7 +236,7 @@ TEST_F(Decode, ShortOrForeignDataFilesAreRefused) {
         CliRun r = run({"decode", "uart", "--input", file("bad.dat", bytes), "--rx", "0"});
         EXPECT_EQ(r.code, kExitFailed) << c.message;
         EXPECT_TRUE(r.out.empty());
-        EXPECT_EQ(r.err.rfind("Не возможно открыть выбранный файл:\n", 0), 0u) << r.err;
+        EXPECT_EQ(r.err.rfind("Невозможно открыть выбранный файл:\n", 0), 0u) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
     }
     // Two buses announced, one written: cut.

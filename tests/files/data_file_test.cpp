@@ -151,8 +151,8 @@ TEST(DataFile, FilesNoSaveCanProduceAreRefusedWithTheFormatError) {
     } cases[] = {
         {"empty", "", "Файл короче заголовка (12 байт)."},
         {"head cut short", osc.substr(0, 11), "Файл короче заголовка (12 байт)."},
-        {"unknown kind", unknownKind, "Не известный формат файла."},
-        {"zero kind", std::string(12 + 16384, '\0'), "Не известный формат файла."},
+        {"unknown kind", unknownKind, "Неизвестный формат файла."},
+        {"zero kind", std::string(12 + 16384, '\0'), "Неизвестный формат файла."},
         {"oscilloscope one byte short", osc.substr(0, osc.size() - 1),
          "Файл обрезан: по заголовку в нем 16396 байт, а есть 16395."},
         {"recorder channel B cut short", rec.substr(0, rec.size() - 8),
@@ -162,7 +162,7 @@ TEST(DataFile, FilesNoSaveCanProduceAreRefusedWithTheFormatError) {
         {"logic bus B missing", twoBuses.substr(0, 12 + 64), "Файл обрезан: по заголовку в нем 140 байт, а есть 76."},
         {"logic count above the diagram", logicTooLong, "Число отсчетов в заголовке (102401) больше 102400."},
     };
-    const std::string expected = "Не возможно открыть выбранный файл:\r\n/data/bad.dat\r\nНе известный формат файла.";
+    const std::string expected = "Невозможно открыть выбранный файл:\r\n/data/bad.dat\r\nНеизвестный формат файла.";
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
@@ -171,7 +171,7 @@ TEST(DataFile, FilesNoSaveCanProduceAreRefusedWithTheFormatError) {
         } catch (const DataFileRefused& error) {
             EXPECT_EQ(error.what(), expected);
             EXPECT_EQ(error.reason(), c.reason);
-            EXPECT_EQ(error.detailedText(), "Не возможно открыть выбранный файл:\r\n/data/bad.dat\r\n" + c.reason);
+            EXPECT_EQ(error.detailedText(), "Невозможно открыть выбранный файл:\r\n/data/bad.dat\r\n" + c.reason);
         }
     }
 }

@@ -175,7 +175,7 @@ TEST(Vcd, LongCapturesAreCutAtTheLimitAndBrokenFilesRefused) {
             ReadVcd(k.text, "bad.vcd", l);
             ADD_FAILURE() << "accepted";
         } catch (const UserError& e) {
-            EXPECT_EQ(e.what(), "Не возможно открыть выбранный файл:\r\nbad.vcd\r\n" + k.reason);
+            EXPECT_EQ(e.what(), "Невозможно открыть выбранный файл:\r\nbad.vcd\r\n" + k.reason);
         }
     }
 }

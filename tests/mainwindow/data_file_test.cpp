@@ -6,6 +6,7 @@
 
 #include "chart.h"
 #include "chart_series.h"
+#include "csv_export.h"
 #include "data_file.h"
 #include "fft/fft_page.h"
 #include "lane_chart.h"
@@ -13,6 +14,7 @@
 #include "rec/rec_page.h"
 #include "speed_button.h"
 #include "user_error.h"
+#include "vcd_file.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -229,6 +231,48 @@ TEST(DataFileCommands, TheLogicPageComesBackInBothModesAndKeepsTheGeneratorPatte
     }
 }
 
+TEST(DataFileCommands, ExportsAreReadBackAsTheyWereShown) {
+    QTemporaryDir files;
+    testing::LanWindow t;
+    t.click("spbtLANModeBusA");
+    t.click("spbtLANTimeDiv10us");
+    t.run();
+    const LogicShown logic = logicShown(t);
+    const QString vcd = t.window->exportDataFile(files.filePath("bus"));
+    ASSERT_EQ(vcd, files.filePath("bus.vcd"));
+    EXPECT_EQ(t.action("miFileExport")->text(), "&Экспорт в VCD…");
+    const VcdReadResult read = ReadVcd(fileBytes(vcd.toStdString()), "bus.vcd");
+    EXPECT_EQ(read.capture.busA, logic.busA);
+    EXPECT_EQ(read.capture.busB, logic.busB);
+    EXPECT_DOUBLE_EQ(read.capture.periodUs, 10.0);
+    EXPECT_EQ(read.capture.names[0], VcdWireName(0, t.lan->channelNames().LANChannelNames[0]));
+
+    t.window->pages()->setCurrentIndex(0);
+    EXPECT_EQ(t.action("miFileExport")->text(), "&Экспорт в CSV…");
+    kPageCases[0].measure(t);
+    auto* osc = t.window->page<OscPage>();
+    const QString csv = t.window->exportDataFile(files.filePath("frame.CSV.txt"));
+    EXPECT_EQ(csv, files.filePath("frame.CSV.txt")); // ".csv" anywhere: no extension added
+    const CsvTable table = ParseCsv(fileBytes(csv.toStdString()));
+    EXPECT_EQ(table.header, (std::vector<std::string>{"time_s", "A_V", "B_V"}));
+    ASSERT_EQ(table.columns.size(), 3u);
+    ASSERT_EQ(table.columns[0].size(), osc->captureLatch().CaptureCount);
+    EXPECT_DOUBLE_EQ(table.columns[0][1], osc->captureLatch().CapturePeriod);
+    const Series* traceA = osc->chart()->series(0);
+    EXPECT_NEAR(table.columns[1][10], traceA->yValues()[10], 1e-9);
+
+    // The recorder exports its points at the point period; nothing recorded, nothing written.
+    t.window->pages()->setCurrentIndex(2);
+    try {
+        t.window->exportDataFile(files.filePath("empty"));
+        ADD_FAILURE() << "exported";
+    } catch (const UserError& e) {
+        EXPECT_STREQ(e.what(), "Нет данных для сохранения.");
+    }
+    EXPECT_FALSE(QFileInfo::exists(files.filePath("empty.csv")));
+    EXPECT_TRUE(t.errors.empty());
+}
+
 TEST(DataFileCommands, TheOscilloscopeSavesItsOwnFrameAfterAnotherPageMeasured) {
     QTemporaryDir files;
     TestWindow t;
@@ -284,8 +328,8 @@ TEST(DataFileCommands, ARefusedFileChangesNothing) {
             t.window->openDataFile(file);
             ADD_FAILURE() << "opened";
         } catch (const UserError& e) {
-            EXPECT_EQ(e.what(), "Не возможно открыть выбранный файл:\r\n" + file.toStdString() + "\r\n" +
-                                    "Не известный формат файла.");
+            EXPECT_EQ(e.what(), "Невозможно открыть выбранный файл:\r\n" + file.toStdString() + "\r\n" +
+                                    "Неизвестный формат файла.");
         }
         EXPECT_EQ(t.window->pages()->currentIndex(), 0);
         EXPECT_TRUE(button(t, "spbtOscVoltDiv5Ch1")->isDown());
@@ -300,7 +344,7 @@ TEST(DataFileCommands, ARefusedFileChangesNothing) {
         t.window->openDataFile(good);
         ADD_FAILURE() << "opened while recording";
     } catch (const UserError& e) {
-        EXPECT_STREQ(e.what(), "Перед открытием файла, пожалуйста, остановите запущенно измерение.");
+        EXPECT_STREQ(e.what(), "Перед открытием файла, пожалуйста, остановите запущенное измерение.");
     }
     EXPECT_EQ(t.window->pages()->currentIndex(), 2);
     button(t, "spbtRecRun")->click();

@@ -4,24 +4,18 @@
 // need. The ADC-width handler re-runs the channel handlers of every page with that page's own
 // buttons, so the page's channel handlers run again after it, before the time base.
 
+#include "csv_export.h"
 #include "data_file.h"
 #include "shell/page.h"
-#include "user_error.h"
 
 #include <QAction>
 
 #include <algorithm>
-#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
 
 namespace tralvex {
-
-// A file of the page's kind; anything else is refused with the format error.
-inline DataFileContent LoadPageDataFile(const std::filesystem::path& file, DataFileKind kind) {
-    DataFileContent content = LoadDataFile(file);
-    if (content.kind != kind)
-        throw UserError(DataFileFormatError(file.string()));
-    return content;
-}
 
 // The head as the page's buttons and the ADC-width item stand; no values yet.
 template <class Page> DataFileContent AnalogDataFileHead(const Page& page, DataFileKind kind, const PageContext& ctx) {
@@ -52,21 +46,46 @@ template <class Page> void RestoreAnalogPageControls(Page& page, const PageConte
     page.applyTagDivSetting(file.tag);
 }
 
+// "Экспорт в CSV" of an analogue page: `count` rows at x = i * step of each channel that has
+// values (an empty vector is a channel that is off); nothing to export without a channel.
+inline std::function<std::string()> AnalogCsvExport(CsvXAxis axis, double step, std::size_t count,
+                                                    std::vector<double> a, std::vector<double> b) {
+    if (a.empty() && b.empty())
+        return {};
+    if (!a.empty())
+        count = std::min(count, a.size());
+    if (!b.empty())
+        count = std::min(count, b.size());
+    return [axis, step, count, a = std::move(a), b = std::move(b)] {
+        std::vector<CsvChannel> channels;
+        if (!a.empty())
+            channels.push_back({"A", &a});
+        if (!b.empty())
+            channels.push_back({"B", &b});
+        return AnalogCsv({axis, nullptr, 0.0, step}, channels, count);
+    };
+}
+
+// The first `count` values of an array, or none for a channel that is off.
+inline std::vector<double> shownValues(bool on, const SampleArray& values, std::size_t count) {
+    if (!on)
+        return {};
+    return {values.begin(), values.begin() + static_cast<std::ptrdiff_t>(std::min(count, values.size()))};
+}
+
 // Oscilloscope and spectrum files: the head and both arrays whole.
 template <class Page>
-void SaveAnalogArrays(const Page& page, DataFileKind kind, const PageContext& ctx, const SampleArray& a,
-                      const SampleArray& b, const std::filesystem::path& file) {
+DataFileContent AnalogArraysContent(const Page& page, DataFileKind kind, const PageContext& ctx, const SampleArray& a,
+                                    const SampleArray& b) {
     DataFileContent content = AnalogDataFileHead(page, kind, ctx);
     content.valuesA.assign(a.begin(), a.end());
     content.valuesB.assign(b.begin(), b.end());
-    SaveDataFile(file, content);
+    return content;
 }
 
 // Oscilloscope and spectrum files: the buttons restored, then the stored arrays in VoltsA and
 // VoltsB for the page to process as a frame that needs no conversion.
-template <class Page>
-void OpenAnalogArrays(Page& page, DataFileKind kind, const PageContext& ctx, const std::filesystem::path& file) {
-    const DataFileContent content = LoadPageDataFile(file, kind);
+template <class Page> void OpenAnalogArrays(Page& page, const PageContext& ctx, const DataFileContent& content) {
     RestoreAnalogPageControls(page, ctx, content);
     std::copy(content.valuesA.begin(), content.valuesA.end(), ctx.acq.VoltsA.begin());
     std::copy(content.valuesB.begin(), content.valuesB.end(), ctx.acq.VoltsB.begin());

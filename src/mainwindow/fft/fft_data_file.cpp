@@ -15,17 +15,31 @@ bool FftPage::hasData() const {
     return srFFT_Ch1->count() > 0 || srFFT_Ch2->count() > 0;
 }
 
-void FftPage::saveData(const std::filesystem::path& file) {
+DataFileContent FftPage::dataFileContent() const {
     // The page's own spectra: the shared volts arrays may hold another page's capture by now.
-    SaveAnalogArrays(*this, DataFileKind::Spectrum, ctx, SpectrumA, SpectrumB, file);
+    return AnalogArraysContent(*this, DataFileKind::Spectrum, ctx, SpectrumA, SpectrumB);
 }
 
-void FftPage::openData(const std::filesystem::path& file) {
-    OpenAnalogArrays(*this, DataFileKind::Spectrum, ctx, file);
+void FftPage::openData(const DataFileContent& file) {
+    OpenAnalogArrays(*this, ctx, file);
     // The stored spectra count as taken at the rate just restored.
     latch_.SpectrumSampleRate = ctx.acq.SampleRate;
     latch_.CaptureCount = ctx.acq.SampleCount;
     ProcessSpectrumFrame(false);
+}
+
+QString FftPage::exportFormat() const {
+    return QStringLiteral("CSV");
+}
+
+std::function<std::string()> FftPage::exportText() const {
+    // The lines as drawn: half the frame's samples, spaced rate / count apart.
+    if (latch_.CaptureCount == 0)
+        return {};
+    const std::size_t lines = latch_.CaptureCount / 2u;
+    return AnalogCsvExport(CsvXAxis::FrequencyHz, latch_.SpectrumSampleRate / latch_.CaptureCount, lines,
+                           shownValues(srFFT_Ch1->count() > 0, SpectrumA, lines),
+                           shownValues(srFFT_Ch2->count() > 0, SpectrumB, lines));
 }
 
 } // namespace tralvex

@@ -124,7 +124,7 @@ QWidget* LanPage::buildGenerator() {
 
     auto* grid = new QGridLayout;
     grid->setSpacing(2);
-    const QString channelHint = QStringLiteral("Выберете канал");
+    const QString channelHint = QStringLiteral("Выберите канал");
     const struct {
         const char* allName;
         const char* allCaption;
@@ -191,7 +191,7 @@ QWidget* LanPage::buildGenerator() {
     inc->setTag(0);
     dec->setTag(1);
     spbtLANGeneratorStep = makeDigitEdit(grboxLANGenerator, QStringLiteral("spbtLANGeneratorStep"), QStringLiteral("1"),
-                                         QStringLiteral("Выберете шаг увеличения / уменьшения"));
+                                         QStringLiteral("Выберите шаг увеличения / уменьшения"));
     grid->addWidget(inc, r, 0);
     grid->addWidget(dec, r, 1);
     grid->addWidget(spbtLANGeneratorStep, r, 2);

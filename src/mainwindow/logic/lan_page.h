@@ -81,8 +81,10 @@ public:
     // lan_data_file.cpp
     int dataFileKind() const override;
     bool hasData() const override;
-    void saveData(const std::filesystem::path& file) override;
-    void openData(const std::filesystem::path& file) override;
+    DataFileContent dataFileContent() const override;
+    void openData(const DataFileContent& file) override;
+    QString exportFormat() const override;
+    std::function<std::string()> exportText() const override;
 
     // What other windows use.
     logic::LogicState& logic() { return state; }

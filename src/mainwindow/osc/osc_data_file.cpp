@@ -22,16 +22,28 @@ void OscPage::keepShownVolts() {
     shownVoltsB = ctx.acq.VoltsB;
 }
 
-void OscPage::saveData(const std::filesystem::path& file) {
-    SaveAnalogArrays(*this, DataFileKind::Oscilloscope, ctx, shownVoltsA, shownVoltsB, file);
+DataFileContent OscPage::dataFileContent() const {
+    return AnalogArraysContent(*this, DataFileKind::Oscilloscope, ctx, shownVoltsA, shownVoltsB);
 }
 
-void OscPage::openData(const std::filesystem::path& file) {
-    OpenAnalogArrays(*this, DataFileKind::Oscilloscope, ctx, file);
+void OscPage::openData(const DataFileContent& file) {
+    OpenAnalogArrays(*this, ctx, file);
     // The stored frame counts as taken with the settings just restored.
     latch.CaptureCount = ctx.acq.SampleCount;
     latch.CapturePeriod = ctx.acq.SamplePeriod;
     ProcessOscFrame(false);
+}
+
+QString OscPage::exportFormat() const {
+    return QStringLiteral("CSV");
+}
+
+std::function<std::string()> OscPage::exportText() const {
+    // The frame as drawn: its own sample count and period, the channels that have a trace.
+    const std::size_t count = latch.CaptureCount;
+    return AnalogCsvExport(CsvXAxis::TimeSeconds, latch.CapturePeriod, count,
+                           shownValues(srOsc_Ch1->count() > 0, shownVoltsA, count),
+                           shownValues(srOsc_Ch2->count() > 0, shownVoltsB, count));
 }
 
 } // namespace tralvex

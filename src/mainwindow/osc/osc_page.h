@@ -67,8 +67,10 @@ public:
     // Data files: what the page shows, with the buttons that restore it (the *_data_file.cpp).
     int dataFileKind() const override;
     bool hasData() const override;
-    void saveData(const std::filesystem::path& file) override;
-    void openData(const std::filesystem::path& file) override;
+    DataFileContent dataFileContent() const override;
+    void openData(const DataFileContent& file) override;
+    QString exportFormat() const override;
+    std::function<std::string()> exportText() const override;
 
     // Settings (values as the settings file keeps them).
     void applyVoltDivSetting(int channel, int value); // range in 100 mV units; channel 1 or 2

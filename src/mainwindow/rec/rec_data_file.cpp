@@ -26,7 +26,7 @@ bool RecPage::hasData() const {
     return recordA.count() > 0 || recordB.count() > 0;
 }
 
-void RecPage::saveData(const std::filesystem::path& file) {
+DataFileContent RecPage::dataFileContent() const {
     DataFileContent content = AnalogDataFileHead(*this, DataFileKind::Recorder, ctx);
     // A file is read back channel by channel as its flags say, so a channel switched on after
     // the recording, with no points of its own, is stored as off.
@@ -34,11 +34,10 @@ void RecPage::saveData(const std::filesystem::path& file) {
     content.channelB = recordB.count() > 0;
     content.valuesA = recordValues(recordA);
     content.valuesB = recordValues(recordB);
-    SaveDataFile(file, content);
+    return content;
 }
 
-void RecPage::openData(const std::filesystem::path& file) {
-    const DataFileContent content = LoadPageDataFile(file, DataFileKind::Recorder);
+void RecPage::openData(const DataFileContent& content) {
     RestoreAnalogPageControls(*this, ctx, content);
     RecordPeriod = ctx.acq.SamplePeriod;
     recordA.clear(RecordPeriod);
@@ -48,6 +47,15 @@ void RecPage::openData(const std::filesystem::path& file) {
     if (content.channelB)
         recordB.append(content.valuesB);
     drawVisible();
+}
+
+QString RecPage::exportFormat() const {
+    return QStringLiteral("CSV");
+}
+
+std::function<std::string()> RecPage::exportText() const {
+    const std::size_t count = std::max(recordA.count(), recordB.count());
+    return AnalogCsvExport(CsvXAxis::TimeSeconds, RecordPeriod, count, recordValues(recordA), recordValues(recordB));
 }
 
 } // namespace tralvex

@@ -73,8 +73,10 @@ public:
     // Data files: what the page shows, with the buttons that restore it (the *_data_file.cpp).
     int dataFileKind() const override;
     bool hasData() const override;
-    void saveData(const std::filesystem::path& file) override;
-    void openData(const std::filesystem::path& file) override;
+    DataFileContent dataFileContent() const override;
+    void openData(const DataFileContent& file) override;
+    QString exportFormat() const override;
+    std::function<std::string()> exportText() const override;
 
     // A recording is running (the run button is red).
     bool isRecording() const;

@@ -2,6 +2,8 @@
 // page it belongs to. The dialogs only choose the name; everything after them takes the name,
 // so the commands run without a dialog too.
 
+#include "atomic_write.h"
+#include "background_task.h"
 #include "data_file.h"
 #include "shell/main_window.h"
 #include "shell/settings_table.h"
@@ -22,7 +24,7 @@ namespace {
 
 const QString kFileFilter = QStringLiteral("Двоичные файлы (*.dat)");
 const char* const kNothingToSave = "Нет данных для сохранения.";
-const char* const kStopMeasurementFirst = "Перед открытием файла, пожалуйста, остановите запущенно измерение.";
+const char* const kStopMeasurementFirst = "Перед открытием файла, пожалуйста, остановите запущенное измерение.";
 
 std::filesystem::path toPath(const QString& fileName) {
     return std::filesystem::path(fileName.toStdString());
@@ -94,15 +96,54 @@ bool TfmMain::saveDataFile(QString fileName) {
     MainPage* page = currentPage();
     if (!page || page->dataFileKind() == 0 || !page->hasData())
         throw UserError(kNothingToSave);
-    page->saveData(toPath(fileName));
+    const std::filesystem::path path = toPath(fileName);
+    runInBackground(this, QStringLiteral("Сохранение файла ") + fileName + QStringLiteral("…"),
+                    [path, content = page->dataFileContent()] { SaveDataFile(path, content); });
     return true;
+}
+
+QString TfmMain::exportDataFile(QString fileName) {
+    MainPage* page = currentPage();
+    const QString format = page ? page->exportFormat() : QString();
+    if (format.isEmpty())
+        return {};
+    if (!fileName.toUpper().contains(QLatin1Char('.') + format))
+        fileName += QLatin1Char('.') + format.toLower();
+    if (QFileInfo::exists(fileName) &&
+        !askQuestion(QStringLiteral("Файл ") + fileName + QStringLiteral(" уже существует.") + QStringLiteral("\r\n") +
+                     QStringLiteral("Заменить?")))
+        return {};
+    setDialogFolder(QStringLiteral("sdSaveFileData"), folderOf(fileName));
+    std::function<std::string()> text = page->exportText();
+    if (!text)
+        throw UserError(kNothingToSave);
+    const std::filesystem::path path = toPath(fileName);
+    runInBackground(this, QStringLiteral("Экспорт в файл ") + fileName + QStringLiteral("…"),
+                    [path, text = std::move(text)] { WriteFileAtomically(path, text()); });
+    return fileName;
+}
+
+void TfmMain::miFileExportClick() {
+    MainPage* page = currentPage();
+    const QString format = page ? page->exportFormat() : QString();
+    if (format.isEmpty())
+        return;
+    const QString filter = format == QLatin1String("VCD") ? QStringLiteral("Временные диаграммы VCD (*.vcd)")
+                                                          : QStringLiteral("Таблицы CSV (*.csv)");
+    QFileDialog dialog(this, QString(), dataDialogFolder(QStringLiteral("sdSaveFileData")), filter);
+    dialog.setObjectName(QStringLiteral("sdExportFileData"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite); // asked in the application's words
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        exportDataFile(dialog.selectedFiles().front());
 }
 
 void TfmMain::openDataFile(const QString& fileName) {
     setDialogFolder(QStringLiteral("odOpenFileData"), folderOf(fileName));
     // The whole file is read and checked before anything changes on screen.
     const std::filesystem::path path = toPath(fileName);
-    const DataFileContent file = LoadDataFile(path);
+    const DataFileContent file = runInBackground(this, QStringLiteral("Чтение файла ") + fileName + QStringLiteral("…"),
+                                                 [path] { return LoadDataFile(path); });
     const auto formatError = [&path] { return UserError(DataFileFormatError(path.string())); };
 
     int index = -1;
@@ -126,7 +167,7 @@ void TfmMain::openDataFile(const QString& fileName) {
         pgcntrMain_->setCurrentIndex(index);
     else
         pgcntrMainChange();
-    page->openData(path);
+    page->openData(file);
 }
 
 } // namespace tralvex

@@ -179,6 +179,20 @@ void TfmMain::pgcntrMainChange() {
         page->pageActivated();
     }
     setMenuHints(page);
+    updateExportItem(page);
+}
+
+void TfmMain::updateExportItem(const MainPage* page) {
+    QAction* item = menuAction(QStringLiteral("miFileExport"));
+    if (!item)
+        return;
+    const QString format = page->exportFormat();
+    item->setVisible(!format.isEmpty());
+    item->setText(QStringLiteral("&Экспорт в ") + format + QStringLiteral("…"));
+    const QString hint =
+        QStringLiteral("Сохранить данные в формате ") + format + QStringLiteral(" для других программ");
+    item->setToolTip(hint);
+    item->setStatusTip(hint);
 }
 
 void TfmMain::setMenuHints(const MainPage* page) {

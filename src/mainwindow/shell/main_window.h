@@ -120,6 +120,10 @@ public:
     static QString pictureFileName(QString fileName, PictureKind kind, int formatIndex = 0);
     // Prints the active page's chart on a printer already set up; throws UserError when it fails.
     bool printPicture(QPrinter& printer);
+    // "Экспорт в CSV/VCD" after its dialog: the active page's data in its export format; the
+    // extension is added when the name lacks it. Returns the file written, "" when the user keeps
+    // an existing file; throws UserError.
+    QString exportDataFile(QString fileName);
     // Asks before an existing file is replaced (true: Yes); tests answer instead of a message box.
     using QuestionFunction = std::function<bool(const QString& text)>;
     void setQuestionFunction(QuestionFunction function) { question_ = std::move(function); }
@@ -133,6 +137,7 @@ public slots:
     void pgcntrMainChange();
     void miFileOpenClick();
     void miFileSaveDataClick();
+    void miFileExportClick();
     void miFileSaveEMFClick();
     void miFileSaveBMPClick();
     void miFilePreViewClick();
@@ -162,6 +167,7 @@ private:
     void connectShellMenu();
     void connectPictureMenu();
     void savePictureWithDialog(PictureKind kind);
+    void updateExportItem(const MainPage* page);
     void buildSettingsTable();
     void FormShow();
     void runStartDevice();

@@ -18,6 +18,7 @@ namespace tralvex {
 void TfmMain::connectShellMenu() {
     connectGuarded(menuAction("miFileOpen"), &QAction::triggered, this, &TfmMain::miFileOpenClick);
     connectGuarded(menuAction("miFileSaveData"), &QAction::triggered, this, &TfmMain::miFileSaveDataClick);
+    connectGuarded(menuAction("miFileExport"), &QAction::triggered, this, &TfmMain::miFileExportClick);
     connectGuarded(menuAction("miFileQuit"), &QAction::triggered, this, &TfmMain::miFileQuitClick);
     connectGuarded(menuAction("miEditClear"), &QAction::triggered, this, &TfmMain::miEditClearClick);
     connectGuarded(menuAction("miUpDate"), &QAction::triggered, this, &TfmMain::miUpDateClick);

@@ -81,7 +81,9 @@ void buildFileMenu(QMenuBar* bar) {
     addItems(menu, {{"miFileOpen", "&Открыть", "Ctrl+O"},
                     {"miFileSaveData", "&Сохранить данные", "Ctrl+S"},
                     {"miFileSaveEMF", "Сохранить как &векторный рисунок", "Ctrl+Shift+S"},
-                    {"miFileSaveBMP", "Сохранить как &растровый рисунок", "Ctrl+Alt+S"}});
+                    {"miFileSaveBMP", "Сохранить как &растровый рисунок", "Ctrl+Alt+S"},
+                    // The caption names the active page's format ("Экспорт в CSV…").
+                    {"miFileExport", "&Экспорт…", "Ctrl+E"}});
     addSeparator(menu, "miFileSeparator1");
     setHint(addItem(menu, {"miFilePreView", "П&редварительный просмотр…", "Ctrl+Shift+P"}),
             QStringLiteral("Открыть окно предварительного просмотра"));

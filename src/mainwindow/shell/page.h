@@ -7,6 +7,7 @@
 // order and reaches them only through that interface; the list of pages is made in one place
 // (page_list.cpp).
 
+#include "data_file.h"
 #include "freq_response.h"
 #include "usb.h"
 #include "usb_math.h"
@@ -14,6 +15,8 @@
 #include <QString>
 
 #include <filesystem>
+#include <functional>
+#include <string>
 
 class QAction;
 class QWidget;
@@ -102,11 +105,18 @@ public:
     virtual void adcWidthChanged() {}
 
     // The page's measurement data: whether there is any to save, and the file's kind byte this
-    // page reads and writes (0 for none).
+    // page reads and writes (0 for none). The shell reads and writes the files (off the window
+    // thread when they are large); the page gives and takes their content.
     virtual int dataFileKind() const { return 0; }
     virtual bool hasData() const { return false; }
-    virtual void saveData(const std::filesystem::path& /*file*/) {}
-    virtual void openData(const std::filesystem::path& /*file*/) {}
+    virtual DataFileContent dataFileContent() const { return {}; }
+    // A file of the page's kind, already read and checked: the buttons restored, the data drawn.
+    virtual void openData(const DataFileContent& /*file*/) {}
+    // The page's data as text other programs read: the format's name ("CSV", "VCD"; "" for none)
+    // and the work that makes the text. The work runs off the window thread, so it holds copies
+    // of what it needs; an empty function when there is nothing to export.
+    virtual QString exportFormat() const { return {}; }
+    virtual std::function<std::string()> exportText() const { return {}; }
 };
 
 } // namespace tralvex

@@ -30,7 +30,7 @@ TfmLAN_I2C::TfmLAN_I2C(LogicPageAccess& page, QWidget* parent)
     cbChSCL = addChannelList("cbChSCL", QStringLiteral("Канал синхронизации (SCL)"), QStringLiteral("SCL"));
     cbChSDA = addChannelList("cbChSDA", QStringLiteral("Канал данных (SDA)"), QStringLiteral("SDA"));
     cbBaud = addRateList("cbBaud", {QStringLiteral("100"), QStringLiteral("400")}, QStringLiteral("100"), 3,
-                         QStringLiteral("Выберете скорость обмена 100 кбит/с, 400 кбит/с (быстрый режим) или задайте "
+                         QStringLiteral("Выберите скорость обмена 100 кбит/с, 400 кбит/с (быстрый режим) или задайте "
                                         "свое значение скорости (10-400 кбит/с)"));
     addParameter(QStringLiteral("Скорость передачи"), cbBaud, QStringLiteral("кбит/с"));
 

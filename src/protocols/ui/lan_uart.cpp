@@ -71,7 +71,7 @@ TfmLAN_UART::TfmLAN_UART(LogicPageAccess& page, QWidget* parent)
     for (int baud : kUartStandardBauds)
         bauds << QString::number(baud);
     cbBaud = addRateList("cbBaud", bauds, QStringLiteral("9600"), 6,
-                         QStringLiteral("Выберете одну из стандартных скоростей обмена или задайте свое значение "
+                         QStringLiteral("Выберите одну из стандартных скоростей обмена или задайте свое значение "
                                         "скорости (300-115200), бод"));
     spbtCalcBaud = new QToolButton(paramBox());
     spbtCalcBaud->setObjectName("spbtCalcBaud");
