@@ -3,6 +3,7 @@
 // on its own thread, so each must stay under 200 ms or show progress; run with
 // --benchmark_repetitions and read the medians. Also the VCD export of the full logic diagram.
 #include "data_file.h"
+#include "recorder_record.h"
 #include "vcd_file.h"
 
 #include <benchmark/benchmark.h>
@@ -94,6 +95,40 @@ void BM_LogicDiagramVcdWrite(benchmark::State& state) {
 
 } // namespace
 
+// What stays on the window thread when a day is opened: the stored values go into the
+// recorder's records (with their zoom summaries); the file itself is read on a worker.
+void BM_RecorderDayIntoRecords(benchmark::State& state) {
+    const DataFileContent content = recorderDay();
+    RecorderRecord a, b;
+    for (auto _ : state) {
+        a.clear(1.0);
+        b.clear(1.0);
+        a.append(content.valuesA);
+        b.append(content.valuesB);
+        benchmark::DoNotOptimize(a.count() + b.count());
+    }
+}
+
+// What stays on the window thread when a day is saved: the records' values copied out for the
+// worker that encodes and writes them.
+void BM_RecorderDayOutOfRecords(benchmark::State& state) {
+    const DataFileContent content = recorderDay();
+    RecorderRecord a, b;
+    a.append(content.valuesA);
+    b.append(content.valuesB);
+    for (auto _ : state) {
+        std::vector<double> va(a.count()), vb(b.count());
+        for (std::size_t i = 0; i < va.size(); ++i)
+            va[i] = a.value(i);
+        for (std::size_t i = 0; i < vb.size(); ++i)
+            vb[i] = b.value(i);
+        benchmark::DoNotOptimize(va.data());
+        benchmark::DoNotOptimize(vb.data());
+    }
+}
+
+BENCHMARK(BM_RecorderDayIntoRecords)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
+BENCHMARK(BM_RecorderDayOutOfRecords)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_RecorderDaySave)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_RecorderDayLoad)->Unit(benchmark::kMillisecond)->Iterations(1)->Repetitions(5);
 BENCHMARK(BM_LogicDiagramSave)->Unit(benchmark::kMillisecond)->Repetitions(5);

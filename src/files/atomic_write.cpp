@@ -49,21 +49,24 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 }
 
 std::string ReadWholeFile(const std::filesystem::path& source) {
-    std::ifstream in(source, std::ios::binary | std::ios::ate);
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(source, error);
+    // A folder opens as a stream on Linux and tells an absurd size: refused by name instead.
+    if (std::filesystem::is_directory(status))
+        throw UserError("Не удалось открыть файл " + source.string() + ": это папка.");
+    std::ifstream in(source, std::ios::binary);
     if (!in)
         throw UserError("Не удалось открыть файл " + source.string() + ".");
     // A plain file is read in one piece into a buffer of its size: a day of recording is 138 MB,
     // and a growing buffer would copy it several times over.
     std::string bytes;
-    const std::streamoff size = in.tellg();
-    if (size > 0) {
-        bytes.resize(static_cast<std::size_t>(size));
-        in.seekg(0);
-        in.read(bytes.data(), size);
-        bytes.resize(static_cast<std::size_t>(in.gcount()));
-    } else {
-        in.clear();
-        in.seekg(0);
+    if (std::filesystem::is_regular_file(status)) {
+        const std::uintmax_t size = std::filesystem::file_size(source, error);
+        if (!error && size > 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            in.read(bytes.data(), static_cast<std::streamsize>(size));
+            bytes.resize(static_cast<std::size_t>(in.gcount()));
+        }
     }
     // Whatever a file that cannot tell its size (or grew meanwhile) holds beyond that.
     if (!in.eof()) {

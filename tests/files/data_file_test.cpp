@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <numeric>
 #include <string>
 #include <unistd.h>
@@ -195,6 +196,22 @@ TEST(DataFile, ContentThatDoesNotFitItsLayoutIsNeverWritten) {
     SaveDataFile(file, good);
     expectSame(LoadDataFile(file), good);
     EXPECT_THROW(SaveDataFile(dir / "missing" / "x.dat", good), UserError);
+    fs::remove_all(dir);
+}
+
+// Reading checks what the path is before sizing a buffer: a folder tells an absurd size.
+TEST(DataFile, AFolderIsRefusedByNameNotByAnAllocationFailure) {
+    const fs::path dir = fs::temp_directory_path() / ("tralvex_folder_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    for (const auto& read :
+         {std::function<void()>([&] { ReadWholeFile(dir); }), std::function<void()>([&] { LoadDataFile(dir); })}) {
+        try {
+            read();
+            ADD_FAILURE() << "read a folder";
+        } catch (const UserError& e) {
+            EXPECT_NE(std::string(e.what()).find(dir.string()), std::string::npos) << e.what();
+        }
+    }
     fs::remove_all(dir);
 }
 

@@ -157,6 +157,7 @@ TEST(DataFileCommands, EachAnaloguePageComesBackInAFreshWindowWithItsButtonsAndT
         ASSERT_FALSE(before.empty());
 
         const QString name = files.filePath(QString::fromLatin1(c.name));
+        testing::keepScreenshot(saved.window.get(), QString::fromLatin1(c.name) + " saved.png");
         ASSERT_TRUE(saved.window->saveDataFile(name));
         const QString file = name + ".dat"; // the extension is added
         EXPECT_EQ(static_cast<std::uint8_t>(fileBytes(file.toStdString()).at(0)),
@@ -176,6 +177,7 @@ TEST(DataFileCommands, EachAnaloguePageComesBackInAFreshWindowWithItsButtonsAndT
         }
         EXPECT_EQ(c.shown(fresh), before);
         EXPECT_TRUE(fresh.errors.empty());
+        testing::keepScreenshot(fresh.window.get(), QString::fromLatin1(c.name) + " opened.png");
     }
 }
 
@@ -207,6 +209,7 @@ TEST(DataFileCommands, TheLogicPageComesBackInBothModesAndKeepsTheGeneratorPatte
         const LogicShown before = logicShown(saved);
         ASSERT_GT(before.busA.size(), 0u);
         const QString file = files.filePath(QString::fromLatin1(mode) + ".dat");
+        testing::keepScreenshot(saved.window.get(), QString::fromLatin1(mode) + " saved.png");
         ASSERT_TRUE(saved.window->saveDataFile(file));
         const bool twoBuses = std::string_view(mode) == "spbtLANModeBusA";
         EXPECT_EQ(fileBytes(file.toStdString()).size(), 12u + before.busA.size() * (twoBuses ? 2 : 1));
@@ -228,6 +231,7 @@ TEST(DataFileCommands, TheLogicPageComesBackInBothModesAndKeepsTheGeneratorPatte
             EXPECT_EQ(fresh.state().BusBSamples[5], 0xA5);
         EXPECT_EQ(fresh.lan->chart()->trace(LaneChart::MainA).count, before.busA.size());
         EXPECT_TRUE(fresh.errors.empty());
+        testing::keepScreenshot(fresh.window.get(), QString::fromLatin1(mode) + " opened.png");
     }
 }
 

@@ -75,8 +75,9 @@ TEST(PictureCommands, EveryPageSavesItsChartInEachFormat) {
             const QImage image(bitmap);
             EXPECT_EQ(image.size(), shown);
             // The oscilloscope and logic charts show traces; the others at least draw their frame.
-            if (page == 0 || page == 3)
+            if (page == 0 || page == 3) {
                 EXPECT_GT(colouredPixels(image), 200);
+            }
         }
         EXPECT_TRUE(t.errors.empty());
     }

@@ -175,7 +175,8 @@ TEST(Shell, PageChangeSetsMenuHintsAndCurrentChart) {
         EXPECT_EQ(t.action("miEditClear")->statusTip(), clearHints[page]);
         EXPECT_EQ(t.action("miEditClear")->toolTip(), clearHints[page]);
     }
-    EXPECT_EQ(t.action("miFileSaveBMP")->statusTip(), "Сохранить осциллограммы в виде растрового рисунка (*.bmp)");
+    EXPECT_EQ(t.action("miFileSaveBMP")->statusTip(),
+              "Сохранить осциллограммы в виде растрового рисунка (*.png, *.bmp)");
     EXPECT_EQ(t.window->currentPictureSource(),
               static_cast<tralvex::PictureSource*>(t.window->page<tralvex::OscPage>()->chart()));
     pages->setCurrentIndex(1);

@@ -50,8 +50,8 @@ PageMenuHints FftPage::menuHints() const {
     return {
         .fileOpen = QStringLiteral("Открыть файл с данными спектр анализатора"),
         .fileSaveData = QStringLiteral("Сохранить спектрограммы в файле"),
-        .fileSaveVector = QStringLiteral("Сохранить спектрограммы в виде векторного рисунка (*.emf)"),
-        .fileSaveBitmap = QStringLiteral("Сохранить спектрограммы в виде растрового рисунка (*.bmp)"),
+        .fileSaveVector = QStringLiteral("Сохранить спектрограммы в виде векторного рисунка (*.svg, *.pdf)"),
+        .fileSaveBitmap = QStringLiteral("Сохранить спектрограммы в виде растрового рисунка (*.png, *.bmp)"),
         .filePrint = QStringLiteral("Распечатать спектрограммы"),
         .copyVector = QStringLiteral("Скопировать буфер обмена спектрограммы в виде векторного рисунка"),
         .copyBitmap = QStringLiteral("Скопировать буфер обмена спектрограммы в виде растрового рисунка"),

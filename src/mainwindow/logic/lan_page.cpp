@@ -78,8 +78,8 @@ PageMenuHints LanPage::menuHints() const {
     return {
         .fileOpen = QStringLiteral("Открыть файл с данными логического анализатора"),
         .fileSaveData = QStringLiteral("Сохранить временные диаграммы в файле"),
-        .fileSaveVector = QStringLiteral("Сохранить временные диаграммы в виде векторного рисунка (*.emf)"),
-        .fileSaveBitmap = QStringLiteral("Сохранить временные диаграммы в виде растрового рисунка (*.bmp)"),
+        .fileSaveVector = QStringLiteral("Сохранить временные диаграммы в виде векторного рисунка (*.svg, *.pdf)"),
+        .fileSaveBitmap = QStringLiteral("Сохранить временные диаграммы в виде растрового рисунка (*.png, *.bmp)"),
         .filePrint = QStringLiteral("Распечатать временные диаграммы"),
         .copyVector = QStringLiteral("Скопировать буфер обмена временные диаграммы в виде векторного рисунка"),
         .copyBitmap = QStringLiteral("Скопировать буфер обмена временные диаграммы в виде растрового рисунка"),

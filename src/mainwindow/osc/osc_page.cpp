@@ -69,8 +69,8 @@ PageMenuHints OscPage::menuHints() const {
     return {
         .fileOpen = QStringLiteral("Открыть файл с данными осциллографа"),
         .fileSaveData = QStringLiteral("Сохранить осциллограммы в файле"),
-        .fileSaveVector = QStringLiteral("Сохранить осциллограммы в виде векторного рисунка (*.emf)"),
-        .fileSaveBitmap = QStringLiteral("Сохранить осциллограммы в виде растрового рисунка (*.bmp)"),
+        .fileSaveVector = QStringLiteral("Сохранить осциллограммы в виде векторного рисунка (*.svg, *.pdf)"),
+        .fileSaveBitmap = QStringLiteral("Сохранить осциллограммы в виде растрового рисунка (*.png, *.bmp)"),
         .filePrint = QStringLiteral("Распечатать осциллограммы"),
         .copyVector = QStringLiteral("Скопировать буфер обмена осциллограммы в виде векторного рисунка"),
         .copyBitmap = QStringLiteral("Скопировать буфер обмена осциллограммы в виде растрового рисунка"),

@@ -63,8 +63,10 @@ PageMenuHints RecPage::menuHints() const {
     return {
         .fileOpen = QStringLiteral("Открыть файл с данными самописца"),
         .fileSaveData = QStringLiteral("Сохранить временные зависимости самописца в файле"),
-        .fileSaveVector = QStringLiteral("Сохранить временные зависимости самописца в виде векторного рисунка (*.emf)"),
-        .fileSaveBitmap = QStringLiteral("Сохранить временные зависимости самописца в виде растрового рисунка (*.bmp)"),
+        .fileSaveVector =
+            QStringLiteral("Сохранить временные зависимости самописца в виде векторного рисунка (*.svg, *.pdf)"),
+        .fileSaveBitmap =
+            QStringLiteral("Сохранить временные зависимости самописца в виде растрового рисунка (*.png, *.bmp)"),
         .filePrint = QStringLiteral("Распечатать временные зависимости самописца"),
         .copyVector =
             QStringLiteral("Скопировать буфер обмена временные зависимости самописца в виде векторного рисунка"),
