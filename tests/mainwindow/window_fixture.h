@@ -132,8 +132,10 @@ private:
 // A picture of `widget` kept under `name` in TRALVEX_SCREENSHOT_DIR when that is set, to look at.
 inline void keepScreenshot(QWidget* widget, const QString& name) {
     const QByteArray dir = qgetenv("TRALVEX_SCREENSHOT_DIR");
-    if (!dir.isEmpty())
-        widget->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
+    if (dir.isEmpty())
+        return;
+    QTest::qWait(100); // coalesced repaints first
+    widget->grab().save(QDir(QString::fromLocal8Bit(dir)).filePath(name));
 }
 
 } // namespace tralvex::testing
