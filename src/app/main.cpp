@@ -1,6 +1,7 @@
 // The start-up routine: the application object and its title, Qt's own buttons, dialogs and numbers
 // in Russian, the instrument (the USB bus, or the simulated one of --simulator), the windows in their
-// fixed order, the message loop, and the device session closed after the main window.
+// fixed order, the message loop (which SIGTERM and SIGINT end as closing the main window does), and
+// the device session closed after the main window.
 
 #include "application.h"
 #include "clock.h"
@@ -11,6 +12,7 @@
 #include "scenario.h"
 #include "shell/main_window.h"
 #include "simulated_backend.h"
+#include "termination_signals.h"
 #include "usb.h"
 
 #include <QLibraryInfo>
@@ -91,6 +93,8 @@ int main(int argc, char** argv) {
         createToolWindows(fmMain);
 
         fmMain.show();
+        // From here on SIGTERM and SIGINT close the window as the user does.
+        TerminationSignals termination(&fmMain);
         result = QApplication::exec();
         // Closing the main window has stopped any capture and written the settings.
     }
