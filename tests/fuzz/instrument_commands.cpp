@@ -59,11 +59,23 @@ std::vector<std::uint8_t> wellFormedSession(Instrument& instrument, InstantClock
     return answers;
 }
 
+// The built-in analogue signals with quiet logic inputs: a logic trigger search over the built-in
+// serial traffic takes up to two million looks, tens of milliseconds an input, and would leave
+// little time for the command handling itself.
+const Scenario& quietLogic() {
+    static const Scenario scenario = [] {
+        Scenario s = Scenario::builtIn();
+        s.logic = LogicScenario{};
+        return s;
+    }();
+    return scenario;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     InstantClock clock;
-    Instrument instrument(clock);
+    Instrument instrument(clock, quietLogic());
     for (std::size_t i = 0; i < size;) {
         const std::uint8_t op = data[i++];
         if (op == 0xF0) {
@@ -96,7 +108,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     InstantClock freshClock;
     freshClock.advance(clock.now());
-    Instrument fresh(freshClock);
+    Instrument fresh(freshClock, quietLogic());
     Check(wellFormedSession(instrument, clock) == wellFormedSession(fresh, freshClock),
           "the instrument answers as a fresh one");
     return 0;
