@@ -14,9 +14,10 @@ using tralvex::fuzz::Check;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string text(reinterpret_cast<const char*>(data), size);
+    const IniFile ini = IniFile::parse(text);
     ChannelSetup setup;
-    ReadChannelSetup(IniFile::parse(text), setup);
-    ReadChannelSettings(IniFile::parse(text), setup);
+    ReadChannelSetup(ini, setup);
+    ReadChannelSettings(ini, setup);
 
     IniFile written;
     WriteChannelSettings(written, setup);
