@@ -6,7 +6,9 @@
 #include "usb_math.h"
 #include "user_error.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -16,12 +18,17 @@ using tralvex::fuzz::Check;
 
 namespace {
 
+// Files carry 15 significant digits, so a number read back may differ in the last bits.
+bool near(double a, double b) {
+    return std::fabs(a - b) <= 1e-14 * std::max(std::fabs(a), std::fabs(b)) + 1e-300;
+}
+
 bool sameResponse(const TFreqResponse& a, const TFreqResponse& b) {
-    if (a.count != b.count || a.Kmax != b.Kmax || a.Kmin != b.Kmin || a.Fmax != b.Fmax || a.dB != b.dB ||
+    if (a.count != b.count || !near(a.Kmax, b.Kmax) || !near(a.Kmin, b.Kmin) || !near(a.Fmax, b.Fmax) || a.dB != b.dB ||
         a.log != b.log)
         return false;
     for (std::size_t i = 0; i < a.UsedCount(); ++i)
-        if (a.points[i].frequency != b.points[i].frequency || a.points[i].gain != b.points[i].gain)
+        if (!near(a.points[i].frequency, b.points[i].frequency) || !near(a.points[i].gain, b.points[i].gain))
             return false;
     return true;
 }
