@@ -6,6 +6,7 @@ set -euo pipefail
 packages=(
     g++ cmake ninja-build pkg-config ccache           # build
     clang-format                                      # the format check of the test command
+    clang libclang-rt-14-dev                          # the fuzz targets (libFuzzer)
     qt6-base-dev qt6-svg-dev qt6-multimedia-dev       # windows, pictures, sound
     qt6-translations-l10n libqcustomplot-dev          # Russian Qt dialogs, charts
     libusb-1.0-0-dev                                  # the instrument

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds with AddressSanitizer and UndefinedBehaviorSanitizer, runs
-# every test (last, so its summary closes the output). Before that it builds the benchmarks and,
-# with ThreadSanitizer, runs the tests named "Concurrent*", which
-# drive the device session from several threads.
+# every test (last, so its summary closes the output). Before that it builds the benchmarks,
+# with ThreadSanitizer runs the tests named "Concurrent*", which drive the device session from
+# several threads, and fuzzes every reader of outside input for a short time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
@@ -43,6 +43,10 @@ DEBIAN_FRONTEND=noninteractive $sudo apt-get remove -y -qq tralvex >/dev/null
 cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRALVEX_SANITIZE=thread -DTRALVEX_BENCH=OFF >/dev/null
 cmake --build build/tsan -j "$jobs" --target device_tests
 TSAN_OPTIONS="halt_on_error=1" ctest --test-dir build/tsan -R 'Concurrent' --output-on-failure --timeout 600
+
+# Every reader of outside input under libFuzzer: the seed corpora replayed, then each target
+# fuzzed briefly (scripts/fuzz.sh SECONDS runs them long by hand).
+bash scripts/fuzz.sh 12
 
 cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTRALVEX_SANITIZE=address -DTRALVEX_BENCH=OFF >/dev/null
 cmake --build build/test -j "$jobs"

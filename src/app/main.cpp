@@ -1,7 +1,8 @@
 // The start-up routine: the application object and its title, Qt's own buttons, dialogs and numbers
 // in Russian, the instrument (the USB bus, or the simulated one of --simulator), the windows in their
-// fixed order, the message loop, and the device session closed after the main window. --help and
-// --version answer before any window exists, so they work without a display.
+// fixed order, the message loop (which SIGTERM and SIGINT end as closing the main window does), and
+// the device session closed after the main window. --help and --version answer before any window
+// exists, so they work without a display.
 
 #include "application.h"
 #include "clock.h"
@@ -13,6 +14,7 @@
 #include "scenario.h"
 #include "shell/main_window.h"
 #include "simulated_backend.h"
+#include "termination_signals.h"
 #include "usb.h"
 
 #include <QLibraryInfo>
@@ -131,6 +133,8 @@ int main(int argc, char** argv) {
         std::unique_ptr<HelpScreenshots> screenshots;
         if (!line.screenshots.empty())
             screenshots = std::make_unique<HelpScreenshots>(fmMain, line.screenshots);
+        // From here on SIGTERM and SIGINT close the window as the user does.
+        TerminationSignals termination(&fmMain);
         result = QApplication::exec();
         if (screenshots && !screenshots->allWritten())
             result = 1;

@@ -54,10 +54,17 @@ FirmwareImage ReadFirmwareImage(const std::filesystem::path& path) {
     if (size < 0 || static_cast<std::uintmax_t>(size) > kMaxFirmwareSize)
         throw UserError(kFirmwareSizeErrorText);
     in.seekg(0, std::ios::beg);
-    FirmwareImage image;
-    image.bytes.resize(static_cast<std::size_t>(size));
-    if (size > 0 && !in.read(reinterpret_cast<char*>(image.bytes.data()), size))
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    if (size > 0 && !in.read(reinterpret_cast<char*>(bytes.data()), size))
         throw UserError(kFirmwareSizeErrorText);
+    return FirmwareImageFromBytes(std::move(bytes));
+}
+
+FirmwareImage FirmwareImageFromBytes(std::vector<std::uint8_t> bytes) {
+    if (bytes.size() > kMaxFirmwareSize)
+        throw UserError(kFirmwareSizeErrorText);
+    FirmwareImage image;
+    image.bytes = std::move(bytes);
     // Every image ends with its version; anything shorter is not firmware, and flashing it would
     // leave the instrument without a working program.
     if (image.bytes.size() < kFirmwareVersionSize)

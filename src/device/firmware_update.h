@@ -40,6 +40,8 @@ struct FirmwareImage {
 // opened or read, throws UserError(kFirmwareSizeErrorText); one shorter than its two version bytes
 // throws UserError(kFirmwareTooShortText).
 FirmwareImage ReadFirmwareImage(const std::filesystem::path& path);
+// The image of a file's bytes, with the same refusals.
+FirmwareImage FirmwareImageFromBytes(std::vector<std::uint8_t> bytes);
 
 // The steps as the user sees them; any member may be empty. Called on the updating thread.
 struct FirmwareUpdateObserver {

@@ -3,7 +3,10 @@
 #include "user_error.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
@@ -13,38 +16,152 @@
 namespace tralvex {
 
 namespace {
-[[noreturn]] void cannotWrite(const std::filesystem::path& target) {
-    throw UserError("Не удалось записать файл " + target.string() + ".");
-}
-} // namespace
 
-void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
-    std::filesystem::path folder = target.parent_path().empty() ? std::filesystem::path(".") : target.parent_path();
-    std::string pattern = (folder / ("." + target.filename().string() + ".XXXXXX")).string();
-    int fd = mkstemp(pattern.data());
-    if (fd < 0)
-        cannotWrite(target);
-    bool ok = true;
+[[noreturn]] void cannotWrite(const std::filesystem::path& target, int error) {
+    throw UserError("Не удалось записать файл " + target.string() + ": " + SystemErrorText(error) + ".");
+}
+
+// Where the bytes go: a symbolic link is followed to its last target, so that the target is
+// replaced and the link stays a link. A link that leads nowhere names the file to create.
+std::filesystem::path resolveLinks(const std::filesystem::path& target) {
+    std::filesystem::path at = target;
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(std::filesystem::symlink_status(at, ec)))
+            return at;
+        std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec)
+            cannotWrite(target, ec.value());
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    cannotWrite(target, ELOOP);
+}
+
+// Writes everything; false with errno set when the file refuses. A pipe whose reader has gone
+// gives EPIPE, not the signal that would end the process.
+bool writeAll(int fd, std::string_view bytes) {
+    sigset_t pipeSignal, previous;
+    sigemptyset(&pipeSignal);
+    sigaddset(&pipeSignal, SIGPIPE);
+    pthread_sigmask(SIG_BLOCK, &pipeSignal, &previous);
     const char* p = bytes.data();
     std::size_t left = bytes.size();
-    while (ok && left > 0) {
+    bool ok = true;
+    while (left > 0) {
         ssize_t n = ::write(fd, p, left);
         if (n < 0 && errno == EINTR)
             continue;
-        ok = n > 0;
-        if (ok) {
-            p += n;
-            left -= static_cast<std::size_t>(n);
+        if (n <= 0) {
+            if (n == 0)
+                errno = EIO;
+            ok = false;
+            break;
         }
+        p += n;
+        left -= static_cast<std::size_t>(n);
     }
-    // New files get the usual permissions (mkstemp creates them 0600).
-    ok = ok && ::fchmod(fd, 0644) == 0 && ::fsync(fd) == 0;
-    ok = (::close(fd) == 0) && ok;
-    if (ok)
-        ok = std::rename(pattern.c_str(), target.c_str()) == 0;
+    const int error = errno;
+    if (!ok && error == EPIPE && !sigismember(&previous, SIGPIPE)) {
+        // The signal raised by this write is pending on this thread: take it before unblocking.
+        const timespec none{0, 0};
+        sigtimedwait(&pipeSignal, nullptr, &none);
+    }
+    pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    errno = error;
+    return ok;
+}
+
+// A FIFO, a terminal or another device: written where it is, as a shell redirection would.
+void writeInPlace(const std::filesystem::path& shown, const std::filesystem::path& file, std::string_view bytes) {
+    int fd = ::open(file.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        cannotWrite(shown, errno);
+    bool ok = writeAll(fd, bytes);
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+        cannotWrite(shown, error);
+}
+
+// A regular file: the bytes go to a temporary file in the same folder, flushed to disk and renamed
+// over the target, so a crash or a full disk never leaves a half-written file behind.
+void replaceAtomically(const std::filesystem::path& shown, const std::filesystem::path& file, std::string_view bytes,
+                       mode_t mode) {
+    std::filesystem::path folder = file.parent_path().empty() ? std::filesystem::path(".") : file.parent_path();
+    std::string pattern = (folder / ("." + file.filename().string() + ".XXXXXX")).string();
+    int fd = mkostemp(pattern.data(), O_CLOEXEC);
+    if (fd < 0)
+        cannotWrite(shown, errno);
+    bool ok = writeAll(fd, bytes) && ::fchmod(fd, mode) == 0 && ::fsync(fd) == 0;
+    int error = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        error = errno;
+    }
+    if (ok && std::rename(pattern.c_str(), file.c_str()) != 0) {
+        ok = false;
+        error = errno;
+    }
     if (!ok) {
         std::remove(pattern.c_str());
-        cannotWrite(target);
+        cannotWrite(shown, error);
+    }
+}
+
+} // namespace
+
+std::string SystemErrorText(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+        return "нет прав на запись";
+    case ENOENT:
+        return "папка не существует";
+    case ENOTDIR:
+        return "часть пути не является папкой";
+    case EISDIR:
+        return "это папка";
+    case ENOSPC:
+        return "на диске нет места";
+    case EDQUOT:
+        return "превышена дисковая квота";
+    case EROFS:
+        return "диск доступен только для чтения";
+    case EFBIG:
+        return "файл слишком велик";
+    case ENAMETOOLONG:
+        return "слишком длинное имя";
+    case ELOOP:
+        return "слишком много символических ссылок";
+    case EPIPE:
+        return "читатель канала закрыл его";
+    case ENXIO:
+        return "у канала или устройства нет читателя";
+    case EIO:
+        return "ошибка ввода-вывода";
+    case ETXTBSY:
+        return "файл занят";
+    default:
+        return "системная ошибка " + std::to_string(error) + " (" + std::strerror(error) + ")";
+    }
+}
+
+void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
+    const std::filesystem::path file = resolveLinks(target);
+    struct stat info {};
+    if (::stat(file.c_str(), &info) != 0) {
+        if (errno != ENOENT)
+            cannotWrite(target, errno);
+        replaceAtomically(target, file, bytes, 0644);
+    } else if (S_ISREG(info.st_mode)) {
+        replaceAtomically(target, file, bytes, info.st_mode & 07777); // the file keeps its permissions
+    } else if (S_ISDIR(info.st_mode)) {
+        cannotWrite(target, EISDIR);
+    } else {
+        writeInPlace(target, file, bytes);
     }
 }
 

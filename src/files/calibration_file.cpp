@@ -32,7 +32,11 @@ void SaveCalibrationFile(const std::filesystem::path& path, const CalibrationFil
 }
 
 CalibrationFileData LoadCalibrationFile(const std::filesystem::path& path) {
-    const IniFile ini = IniFile::parse(ReadWholeFile(path));
+    return ParseCalibrationFile(ReadWholeFile(path));
+}
+
+CalibrationFileData ParseCalibrationFile(const std::string& text) {
+    const IniFile ini = IniFile::parse(text);
     CalibrationFileData data;
     const long long count = std::clamp(ini.readInteger(kSection, "count", 0), 0LL, kMaxRows);
     for (long long r = 1; r <= count; ++r) {

@@ -32,5 +32,7 @@ void SaveCalibrationFile(const std::filesystem::path& path, const CalibrationFil
 // "count" rows (0 when missing; a row key that is missing reads as empty text). Throws UserError
 // when the file cannot be read.
 CalibrationFileData LoadCalibrationFile(const std::filesystem::path& path);
+// The same from the file's text.
+CalibrationFileData ParseCalibrationFile(const std::string& text);
 
 } // namespace tralvex

@@ -40,7 +40,9 @@ IniFile IniFile::parse(const std::string& text, IniComments comments) {
     while (std::getline(in, raw)) {
         if (!raw.empty() && raw.back() == '\r')
             raw.pop_back();
-        if (first && raw.rfind("\xEF\xBB\xBF", 0) == 0) // a byte-order mark from another editor
+        // A byte-order mark from another editor; all of them, as the text written back has none
+        // and a second one would otherwise become part of a key there.
+        while (first && raw.rfind("\xEF\xBB\xBF", 0) == 0)
             raw.erase(0, 3);
         first = false;
         Line line{raw, section, {}, {}};

@@ -66,7 +66,10 @@ void SaveChannelSetup(const std::filesystem::path& path, const ChannelSetup& set
 }
 
 void LoadChannelSetup(const std::filesystem::path& path, ChannelSetup& setup) {
-    IniFile ini = IniFile::load(path);
+    ReadChannelSetup(IniFile::load(path), setup);
+}
+
+void ReadChannelSetup(const IniFile& ini, ChannelSetup& setup) {
     ChannelSetup loaded = setup;
     for (int c = 0; c < static_cast<int>(kChannels); ++c) {
         loaded.LANChannelNames[c] = ini.readString(kSection, "name" + std::to_string(c), setup.LANChannelNames[c]);

@@ -40,5 +40,7 @@ void WriteChannelSettings(IniFile& ini, const ChannelSetup& setup);
 // present. Both throw UserError when the file cannot be read or written.
 void SaveChannelSetup(const std::filesystem::path& path, const ChannelSetup& setup);
 void LoadChannelSetup(const std::filesystem::path& path, ChannelSetup& setup);
+// The loading step on a file already read.
+void ReadChannelSetup(const IniFile& ini, ChannelSetup& setup);
 
 } // namespace tralvex::logic

@@ -113,9 +113,12 @@ StepRange GeneratorNew(LogicState& s) {
 }
 
 StepRange LoadGeneratorPattern(LogicState& s, const std::filesystem::path& path) {
-    std::string bytes = ReadWholeFile(path);
+    return ReadGeneratorPattern(s, ReadWholeFile(path), path.string());
+}
+
+StepRange ReadGeneratorPattern(LogicState& s, std::string_view bytes, const std::string& fileName) {
     if (bytes.size() < kPatternSteps)
-        throw UserError("Невозможно открыть выбранный файл:\r\n" + path.string() +
+        throw UserError("Невозможно открыть выбранный файл:\r\n" + fileName +
                         "\r\nФайл данных генератора должен содержать 1024 байта, а содержит " +
                         std::to_string(bytes.size()) + ".");
     std::memcpy(s.BusBSamples.data(), bytes.data(), kPatternSteps);

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace tralvex::logic {
 
@@ -39,6 +40,8 @@ StepRange GeneratorNew(LogicState& s);
 // Reads a pattern file: its first 1024 bytes become the pattern. A file that cannot be read or
 // holds fewer than 1024 bytes is refused with UserError and the pattern is kept.
 StepRange LoadGeneratorPattern(LogicState& s, const std::filesystem::path& path);
+// The same for a file's bytes; `fileName` names the file in the message.
+StepRange ReadGeneratorPattern(LogicState& s, std::string_view bytes, const std::string& fileName);
 // The name a pattern is saved under: ".dat" is added unless the name holds ".DAT" anywhere
 // (any case), so "x.DAT.bak" stays as it is.
 std::string WithPatternExtension(const std::string& name);

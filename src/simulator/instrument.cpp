@@ -215,6 +215,10 @@ std::uint16_t Instrument::sampleRaw(bool channelA, bool rangeX10, bool adc8Bit, 
     double k = scenario_.trueConversion[at + 1];
     double raw = (uo - src.valueAt(t, index)) / k;
     double step = adc8Bit ? 256.0 : 64.0;
+    // A conversion factor of 0 gives no number (0 / 0); the ADC reads its lowest code then, as
+    // it saturates at either end for a level beyond its range.
+    if (std::isnan(raw))
+        raw = 0.0;
     double code = std::clamp(std::nearbyint(raw / step), 0.0, adc8Bit ? 255.0 : 1023.0);
     return static_cast<std::uint16_t>(code * step);
 }

@@ -1,6 +1,7 @@
 #include "scenario.h"
 
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -12,7 +13,8 @@ namespace {
 double number(const std::string& section, const std::string& key, const std::string& text) {
     double v = 0.0;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    if (ec != std::errc() || end != text.data() + text.size())
+    // "nan" and "inf" read as numbers but describe no signal.
+    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
         throw ScenarioError("Сценарий, раздел [" + section + "]: неверное число в ключе " + key + ": «" + text + "».");
     return v;
 }

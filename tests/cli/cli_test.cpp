@@ -5,7 +5,10 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
+#include <sys/stat.h>
+#include <thread>
 
 namespace tralvex::cli {
 namespace {
@@ -178,6 +181,38 @@ TEST(TralvexCli, AFailedCaptureLeavesNoOutputFileBehind) {
     EXPECT_TRUE(ok.out.empty());
     EXPECT_TRUE(std::filesystem::exists(file));
     std::filesystem::remove(file);
+}
+
+TEST(TralvexCli, OutputGoesIntoPipesAndThroughLinks) {
+    namespace fs = std::filesystem;
+    std::string pattern = (fs::temp_directory_path() / "tralvex-cli-XXXXXX").string();
+    const fs::path dir = mkdtemp(pattern.data());
+    const sim::Scenario sc = dcScenario(0.1, 0.1);
+
+    // A FIFO stays a FIFO; its reader gets the whole table.
+    const fs::path fifo = dir / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string received;
+    std::thread reader([&] {
+        std::ifstream in(fifo, std::ios::binary);
+        received.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    });
+    CliRun piped = run({"osc", "--output", fifo.string()}, sc);
+    reader.join();
+    EXPECT_EQ(piped.code, kExitOk) << piped.err;
+    EXPECT_GT(csvRows(received).size(), 100u);
+    EXPECT_TRUE(fs::is_fifo(fifo));
+
+    // A link stays a link; the file it names gets the table.
+    fs::create_symlink("table.csv", dir / "link.csv");
+    EXPECT_EQ(run({"osc", "--output", (dir / "link.csv").string()}, sc).code, kExitOk);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.csv"));
+    EXPECT_GT(fs::file_size(dir / "table.csv"), 1000u);
+
+    CliRun missing = run({"osc", "--output", (dir / "no" / "t.csv").string()}, sc);
+    EXPECT_EQ(missing.code, kExitFailed);
+    EXPECT_NE(missing.err.find("папка не существует"), std::string::npos) << missing.err;
+    fs::remove_all(dir);
 }
 
 } // namespace

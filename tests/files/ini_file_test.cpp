@@ -46,6 +46,13 @@ TEST(IniFile, ReadingWithFallbacks) {
     EXPECT_EQ(ini.readString("main", "name", ""), "Канал А");
     EXPECT_FALSE(ini.value("other", "n").has_value());
     EXPECT_TRUE(ini.hasSection("MAIN"));
+
+    // Written back without its byte-order marks, a file reads as it did (also with two of them).
+    for (const char* text : {"\xEF\xBB\xBFk=1\n", "\xEF\xBB\xBF\xEF\xBB\xBFk=1\n"}) {
+        const IniFile read = IniFile::parse(text);
+        EXPECT_EQ(read.entries(""), IniFile::parse(read.text()).entries("")) << text;
+        EXPECT_EQ(read.readInteger("", "k", 0), 1) << text;
+    }
 }
 
 TEST(IniFile, TrailingCommentsOnlyWhereAsked) {

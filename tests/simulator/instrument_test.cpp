@@ -65,6 +65,18 @@ TEST(Instrument, AnalogFramesInEveryLayoutCarryTheLevelThroughTheInstrumentsOwnC
     }
 }
 
+TEST(Instrument, ConversionFactorOfZeroReadsTheLowestCode) {
+    // 0 V through K = 0 is 0 / 0: no number, the ADC saturates.
+    Scenario sc = dcScenario(0.0, 0.0);
+    sc.trueConversion = {0, 0, 0, 0, 0, 0, 0, 0};
+    SimulatedSession s(sc);
+    ASSERT_TRUE(s.session.UsbOpen());
+    s.session.UsbReset(false);
+    Frame raw = capture(s, {true, true, false, false, 10'000.0});
+    for (std::uint16_t sample : rawSamples(raw, false))
+        ASSERT_EQ(sample, 0);
+}
+
 TEST(Instrument, CaptureIsAnsweredOnlyWhenComplete) {
     SimulatedSession s;
     ASSERT_TRUE(s.session.UsbOpen());

@@ -78,6 +78,7 @@ TEST(Scenario, MistakesAreReportedWithTheirPlace) {
     const char* bad[] = {
         "[channelA]\nwaveform=saw\n",     "[channelA]\nfrequency=1k\n", "[instrument]\ncalibration=1,2,3\n",
         "[instrument]\nclock_factor=0\n", "[nowhere]\nx=1\n",           "[channelB]\ncolour=red\n",
+        "[channelA]\namplitude=nan\n",    "[channelB]\noffset=-inf\n",  "[instrument]\ncalibration=1,2,3,4,5,6,7,inf\n",
     };
     for (const char* text : bad)
         EXPECT_THROW(parseScenario(text), ScenarioError) << text;
