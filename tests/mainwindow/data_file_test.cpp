@@ -6,6 +6,7 @@
 
 #include "chart.h"
 #include "chart_series.h"
+#include "cli_run.h"
 #include "csv_export.h"
 #include "data_file.h"
 #include "fft/fft_page.h"
@@ -275,6 +276,39 @@ TEST(DataFileCommands, ExportsAreReadBackAsTheyWereShown) {
     }
     EXPECT_FALSE(QFileInfo::exists(files.filePath("empty.csv")));
     EXPECT_TRUE(t.errors.empty());
+}
+
+// What tralvex-cli writes with --output x.dat opens on its page as if the page had measured it.
+TEST(DataFileCommands, FilesWrittenByTheCommandLineOpenOnTheirPages) {
+    QTemporaryDir files;
+    const struct {
+        std::vector<std::string> args;
+        int page;
+        const char* timeButton;
+    } cases[] = {
+        {{"osc", "--channels", "AB", "--tag", "100", "--range-a", "5000"}, 0, "spbtOscTimeDiv100us"},
+        {{"fft", "--channels", "A", "--rate", "10000"}, 1, "spbtFFT_F10K"},
+        {{"rec", "--tag", "100", "--seconds", "3"}, 2, "spbtRecTimeDiv1s"},
+        {{"logic", "--mode", "16", "--period", "10"}, 3, "spbtLANTimeDiv10us"},
+    };
+    testing::TestWindow t;
+    t.start();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        const std::string file = files.filePath(QString::fromStdString(c.args.front()) + ".dat").toStdString();
+        std::vector<std::string> args{"--simulator", "--clock=instant"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        args.insert(args.end(), {"--output", file});
+        std::ostringstream out, err;
+        ASSERT_EQ(cli::RunCli(args, out, err, nullptr), 0) << err.str();
+
+        t.window->pages()->setCurrentIndex((c.page + 1) % 4);
+        t.window->openDataFile(QString::fromStdString(file));
+        EXPECT_EQ(t.window->pages()->currentIndex(), c.page);
+        EXPECT_TRUE(t.window->pageList()[static_cast<std::size_t>(c.page)]->hasData());
+        EXPECT_TRUE(button(t, c.timeButton)->isDown());
+        EXPECT_TRUE(t.errors.empty());
+    }
 }
 
 TEST(DataFileCommands, TheOscilloscopeSavesItsOwnFrameAfterAnotherPageMeasured) {
