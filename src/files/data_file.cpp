@@ -105,6 +105,8 @@ public:
     std::vector<double> doubles(std::size_t count) {
         need(count, kDoubleSize);
         std::vector<double> values(count);
+        if (count == 0)
+            return values; // an empty vector has no storage to copy into
         if constexpr (std::endian::native == std::endian::little) {
             std::memcpy(values.data(), bytes_.data() + pos_, count * kDoubleSize);
             pos_ += count * kDoubleSize;

@@ -127,6 +127,16 @@ TEST(DataFile, ValuesFollowTheHeadLittleEndianAndUndefinedHeadBytesAreIgnored) {
     expectSame(DecodeDataFile(bytes, "x.dat"), osc);
 }
 
+// A recorder file with a channel on and no points reads as an empty record (found by fuzzing:
+// copying zero values into an empty vector passed a null pointer to memcpy).
+TEST(DataFile, ARecorderFileWithoutPointsReadsAsEmpty) {
+    const std::string bytes("\xD3\x11\x32\x00\x00\x00\x00\x00\x2E\x00\x00\x00", 12);
+    const DataFileContent content = DecodeDataFile(bytes, "x.dat");
+    EXPECT_TRUE(content.channelA);
+    EXPECT_TRUE(content.valuesA.empty());
+    EXPECT_TRUE(content.valuesB.empty());
+}
+
 TEST(DataFile, FilesNoSaveCanProduceAreRefusedWithTheFormatError) {
     const std::string osc =
         EncodeDataFile({.kind = DataFileKind::Oscilloscope, .valuesA = ramp(1024, 0), .valuesB = ramp(1024, 0)});
