@@ -12,6 +12,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMimeData>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
@@ -98,6 +99,20 @@ TEST(PictureCommands, TheClipboardAndThePrinterGetThePicture) {
     mime = QGuiApplication::clipboard()->mimeData();
     EXPECT_FALSE(mime->hasFormat("image/svg+xml"));
     EXPECT_GT(colouredPixels(qvariant_cast<QImage>(mime->imageData())), 200);
+
+    // The preview opens modally over the window on every page, the logic page's own chart too.
+    for (int page : {0, 3}) {
+        t.window->pages()->setCurrentIndex(page);
+        bool previewShown = false;
+        QTimer::singleShot(0, [&previewShown] {
+            if (QWidget* modal = QApplication::activeModalWidget()) {
+                previewShown = qobject_cast<QPrintPreviewDialog*>(modal) != nullptr;
+                modal->close();
+            }
+        });
+        t.action("miFilePreView")->trigger();
+        EXPECT_TRUE(previewShown) << page;
+    }
 
     QPrinter printer;
     printer.setOutputFormat(QPrinter::PdfFormat);
