@@ -446,5 +446,5 @@ TEST(RecPage, OnARunningClockAutoStopAndClosingEndTheStream) {
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_FALSE(w.rec->isRecording());
     EXPECT_EQ(w.session.readTimeout(), 50u);
-    EXPECT_TRUE(w.errors.empty());
+    EXPECT_TRUE(w.errors.empty()) << (w.errors.empty() ? std::string() : w.errors.front());
 }

@@ -2,8 +2,10 @@
 
 #include "usb_math.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPainter>
 #include <QRegularExpressionValidator>
 
 namespace tralvex {
@@ -71,6 +73,35 @@ QWidget* GeneratorCellDelegate::createEditor(QWidget* parent, const QStyleOption
     edit->setValidator(new QRegularExpressionValidator(allowed, edit));
     edit->setFrame(false);
     return edit;
+}
+
+void GeneratorCellDelegate::paint(QPainter* painter, const QStyleOptionViewItem& option,
+                                  const QModelIndex& index) const {
+    QStyleOptionViewItem opt = option;
+    initStyleOption(&opt, index);
+    const QString text = opt.text;
+    opt.text.clear();
+    // Background, selection and focus as the style draws them; the text from the cache.
+    const QWidget* widget = opt.widget;
+    QStyle* style = widget ? widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &opt, painter, widget);
+    auto cached = texts_.find(text);
+    if (cached == texts_.end()) {
+        QStaticText laidOut(text);
+        laidOut.setTextFormat(Qt::PlainText);
+        laidOut.prepare(QTransform(), opt.font);
+        cached = texts_.insert(text, laidOut);
+    }
+    const QRect area = style->subElementRect(QStyle::SE_ItemViewItemText, &opt, widget);
+    const QPointF at =
+        QStyle::alignedRect(opt.direction, opt.displayAlignment, cached->size().toSize(), area).topLeft();
+    painter->save();
+    painter->setFont(opt.font);
+    const QPalette::ColorGroup group = opt.state & QStyle::State_Enabled ? QPalette::Normal : QPalette::Disabled;
+    painter->setPen(
+        opt.palette.color(group, opt.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));
+    painter->drawStaticText(at, *cached);
+    painter->restore();
 }
 
 void GeneratorCellDelegate::setEditorData(QWidget* editor, const QModelIndex& index) const {

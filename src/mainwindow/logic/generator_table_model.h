@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QHash>
+#include <QStaticText>
 #include <QStyledItemDelegate>
 
 #include <cstdint>
@@ -50,6 +52,9 @@ public:
     using QStyledItemDelegate::QStyledItemDelegate;
     QWidget* createEditor(QWidget* parent, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     void setEditorData(QWidget* editor, const QModelIndex& index) const override;
+    // Cells are drawn from texts laid out once: a pattern loaded or cleared repaints every visible
+    // row, and laying out their texts anew was most of that time.
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 signals:
     // Enter took the typed value; the table moves on to the next row.
@@ -57,6 +62,9 @@ signals:
 
 protected:
     bool eventFilter(QObject* editor, QEvent* event) override;
+
+private:
+    mutable QHash<QString, QStaticText> texts_;
 };
 
 } // namespace tralvex

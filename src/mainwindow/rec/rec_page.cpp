@@ -110,13 +110,16 @@ void RecPage::stopForClose() {
     timerNoSetScrBar->stop();
     if (!RecordWorker)
         return;
-    // Frames still handed over are dropped; the worker leaves its hand-over and ends.
+    // Frames still handed over are dropped; the worker leaves its hand-over and ends. The stop is
+    // asked for before the reset cuts the read in flight, so the worker does not take the cut for
+    // the instrument falling silent, and nothing is reported while the window closes.
     closing = true;
+    RecordWorker->requestStop();
     ctx.usb.UsbReset(ctx.acq.Adc8Bit);
     RecordWorker->stopAndJoin();
-    closing = false;
     // Its queued end notification finds the worker joined and ends the recording now.
     RecorderRunFinished();
+    closing = false;
 }
 
 bool RecPage::eventFilter(QObject* watched, QEvent* event) {
