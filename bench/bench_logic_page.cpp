@@ -198,16 +198,3 @@ void BM_GeneratorPatternFile(benchmark::State& state) {
 BENCHMARK(BM_GeneratorPatternFile)->Apply(medianOfFive);
 
 } // namespace
-
-// Google Benchmark's own main, after the application object that every widget needs.
-int main(int argc, char** argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

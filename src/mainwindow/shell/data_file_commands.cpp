@@ -30,10 +30,6 @@ std::filesystem::path toPath(const QString& fileName) {
     return std::filesystem::path(fileName.toStdString());
 }
 
-QString folderOf(const QString& fileName) {
-    return QDir::cleanPath(QFileInfo(fileName).absolutePath()) + QLatin1Char('/');
-}
-
 // The page whose time-base buttons a file's Tag names.
 std::optional<TimeDivPage> timeDivPageOf(DataFileKind kind) {
     switch (kind) {
@@ -66,6 +62,16 @@ bool TfmMain::askQuestion(const QString& text) {
     return QMessageBox::question(this, windowTitle(), shown, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
 }
 
+bool TfmMain::mayReplace(const QString& fileName) {
+    return !QFileInfo::exists(fileName) ||
+           askQuestion(QStringLiteral("Файл ") + fileName + QStringLiteral(" уже существует.") +
+                       QStringLiteral("\r\n") + QStringLiteral("Заменить?"));
+}
+
+void TfmMain::rememberFolder(const QString& dialogName, const QString& fileName) {
+    setDialogFolder(dialogName, QDir::cleanPath(QFileInfo(fileName).absolutePath()) + QLatin1Char('/'));
+}
+
 void TfmMain::miFileSaveDataClick() {
     QFileDialog dialog(this, QString(), dataDialogFolder(QStringLiteral("sdSaveFileData")), kFileFilter);
     dialog.setObjectName(QStringLiteral("sdSaveFileData"));
@@ -87,11 +93,9 @@ void TfmMain::miFileOpenClick() {
 bool TfmMain::saveDataFile(QString fileName) {
     if (!fileName.toUpper().contains(QStringLiteral(".DAT")))
         fileName += QStringLiteral(".dat");
-    if (QFileInfo::exists(fileName) &&
-        !askQuestion(QStringLiteral("Файл ") + fileName + QStringLiteral(" уже существует.") + QStringLiteral("\r\n") +
-                     QStringLiteral("Заменить?")))
+    if (!mayReplace(fileName))
         return false;
-    setDialogFolder(QStringLiteral("sdSaveFileData"), folderOf(fileName));
+    rememberFolder(QStringLiteral("sdSaveFileData"), fileName);
     // Checked before anything is written: an existing file is never emptied for nothing.
     MainPage* page = currentPage();
     if (!page || page->dataFileKind() == 0 || !page->hasData())
@@ -109,11 +113,9 @@ QString TfmMain::exportDataFile(QString fileName) {
         return {};
     if (!fileName.toUpper().contains(QLatin1Char('.') + format))
         fileName += QLatin1Char('.') + format.toLower();
-    if (QFileInfo::exists(fileName) &&
-        !askQuestion(QStringLiteral("Файл ") + fileName + QStringLiteral(" уже существует.") + QStringLiteral("\r\n") +
-                     QStringLiteral("Заменить?")))
+    if (!mayReplace(fileName))
         return {};
-    setDialogFolder(QStringLiteral("sdSaveFileData"), folderOf(fileName));
+    rememberFolder(QStringLiteral("sdSaveFileData"), fileName);
     std::function<std::string()> text = page->exportText();
     if (!text)
         throw UserError(kNothingToSave);
@@ -139,7 +141,7 @@ void TfmMain::miFileExportClick() {
 }
 
 void TfmMain::openDataFile(const QString& fileName) {
-    setDialogFolder(QStringLiteral("odOpenFileData"), folderOf(fileName));
+    rememberFolder(QStringLiteral("odOpenFileData"), fileName);
     // The whole file is read and checked before anything changes on screen.
     const std::filesystem::path path = toPath(fileName);
     const DataFileContent file = runInBackground(this, QStringLiteral("Чтение файла ") + fileName + QStringLiteral("…"),

@@ -174,6 +174,10 @@ private:
     void showHint(const QString& hint);
     void setMenuHints(const MainPage* page);
     bool askQuestion(const QString& text);
+    // True when `fileName` does not exist yet or the user agrees to replace it.
+    bool mayReplace(const QString& fileName);
+    // The dialog starts in the file's folder next time.
+    void rememberFolder(const QString& dialogName, const QString& fileName);
     QString dataDialogFolder(const QString& dialogName);
 
     UsbSession& usb_;

@@ -11,10 +11,8 @@
 
 #include <QAction>
 #include <QBuffer>
-#include <QDir>
 #include <QFile>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QTemporaryDir>
@@ -102,11 +100,9 @@ QString TfmMain::pictureFileName(QString fileName, PictureKind kind, int formatI
 
 QString TfmMain::savePictureFile(QString fileName, PictureKind kind, int formatIndex) {
     fileName = pictureFileName(fileName, kind, formatIndex);
-    if (QFileInfo::exists(fileName) &&
-        !askQuestion(QStringLiteral("Файл ") + fileName + QStringLiteral(" уже существует.") + QStringLiteral("\r\n") +
-                     QStringLiteral("Заменить?")))
+    if (!mayReplace(fileName))
         return {};
-    setDialogFolder(dialogNameOf(kind), QDir::cleanPath(QFileInfo(fileName).absolutePath()) + QLatin1Char('/'));
+    rememberFolder(dialogNameOf(kind), fileName);
     PictureSource* source = currentPictureSource();
     if (!source)
         return {};
