@@ -11,6 +11,7 @@
 #include "help_screenshots.h"
 #include "instrument.h"
 #include "libusb_backend.h"
+#include "qt_log_sink.h"
 #include "scenario.h"
 #include "shell/main_window.h"
 #include "simulated_backend.h"
@@ -94,6 +95,9 @@ int main(int argc, char** argv) {
         return *answered;
     TralvexApplication app(argc, argv);
     QApplication::setApplicationName("Tralvex");
+    // The core's diagnostics go to the tralvex.* logging categories (off unless QT_LOGGING_RULES
+    // switches them on); declared before the session so it outlives every thread that logs.
+    QtLogSink diagnostics;
     // Every text is Russian, so numbers are too: a decimal comma whatever the system's locale. Files
     // that follow the system keep reading QLocale::system().
     QLocale::setDefault(QLocale(QLocale::Russian, QLocale::Russia));

@@ -75,15 +75,6 @@ CLI::Validator NumberIn(double low, double high, bool lowIncluded) {
         text);
 }
 
-CLI::Validator AnyNumber() {
-    return check(
-        [](const std::string& value) {
-            double v = 0;
-            return ReadNumber(value, v);
-        },
-        "NUMBER");
-}
-
 CLI::Validator WordOf(std::vector<std::string> words) {
     std::string description = listed(words);
     return check([words = std::move(words)](

@@ -11,6 +11,9 @@
 
 namespace tralvex::cli {
 
+// A frame is waited for a day at most, s; a longer wait would overflow the clock's nanoseconds.
+constexpr double kLongestWait = 86400.0;
+
 // Whole-text readings; a number must be finite.
 bool ReadInteger(const std::string& text, long long& n);
 bool ReadNumber(const std::string& text, double& v);
@@ -19,7 +22,6 @@ CLI::Validator IntegerOneOf(std::vector<int> allowed);
 CLI::Validator IntegerIn(long long low, long long high);
 // A finite number in [low, high], or (low, high] when the low end is excluded.
 CLI::Validator NumberIn(double low, double high, bool lowIncluded = true);
-CLI::Validator AnyNumber();
 CLI::Validator WordOf(std::vector<std::string> words);
 // A logic channel by name (A0..A7, B0..B7, either case) or number 0..15; the value becomes the
 // number.

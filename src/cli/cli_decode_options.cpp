@@ -9,6 +9,10 @@ namespace tralvex::cli {
 
 namespace {
 
+// Raw samples a second apart at most, µs; markers within about eleven days of the start, µs.
+constexpr double kLongestSamplePeriodUs = 1e6;
+constexpr double kLatestMarkerUs = 1e12;
+
 CLI::Option* channel(CLI::App& cmd, const char* name, int& target, const char* help) {
     return cmd.add_option(name, target, help)->transform(LogicChannel())->type_name("CH")->default_str("");
 }
@@ -39,10 +43,11 @@ DecodeCommandLine::DecodeCommandLine(CLI::App& app, DecodeOptions& d, std::strin
     decode_->add_option("--input", d.inputPath, "Файл данных логического анализатора (*.dat)")->type_name("FILE");
     decode_->add_option("--raw", d.rawPath, "Байт на отсчет шины A, бит n = канал An")->type_name("FILE");
     decode_->add_option("--period", d.rawPeriod, "Период дискретизации отсчетов --raw, мкс")
-        ->check(NumberIn(0, std::numeric_limits<double>::infinity(), false))
+        ->check(NumberIn(0, kLongestSamplePeriodUs, false))
         ->default_str("");
-    decode_->add_option("--marker1", d.marker1, "Время маркера 1, мкс")->check(AnyNumber());
-    decode_->add_option("--marker2", d.marker2, "Время маркера 2 (линия TxD), мкс")->check(AnyNumber());
+    decode_->add_option("--marker1", d.marker1, "Время маркера 1, мкс")->check(NumberIn(0, kLatestMarkerUs));
+    decode_->add_option("--marker2", d.marker2, "Время маркера 2 (линия TxD), мкс")
+        ->check(NumberIn(0, kLatestMarkerUs));
     decode_->add_option("--output", outputPath, "Записать CSV в файл");
 
     uart_ = AddCommand(*decode_, "uart", "UART (CSV: line,time_us,hex)");

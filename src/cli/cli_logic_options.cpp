@@ -77,8 +77,7 @@ LogicCommandLine::LogicCommandLine(CLI::App& app, LogicOptions& l, std::string& 
         ->delimiter(',')
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
         ->type_name("CH,...");
-    logic_->add_option("--timeout", timeoutSeconds, "Сколько ждать кадр, с")
-        ->check(NumberIn(0, std::numeric_limits<double>::infinity(), false));
+    logic_->add_option("--timeout", timeoutSeconds, "Сколько ждать кадр, с")->check(NumberIn(0, kLongestWait, false));
     logic_->add_option("--output", outputPath, "Файл: .dat - данные, .vcd - VCD, иначе CSV");
 }
 

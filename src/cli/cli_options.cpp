@@ -3,6 +3,7 @@
 #include "cli_checks.h"
 #include "cli_decode_options.h"
 #include "cli_logic_options.h"
+#include "clock.h"
 #include "user_error.h"
 
 #include <CLI/CLI.hpp>
@@ -15,7 +16,8 @@
 namespace tralvex::cli {
 
 const char* const kCliUsage =
-    "usage: tralvex-cli [--version] [--simulator[=scenario.ini]] [--clock=real|instant|accelerated:FACTOR] COMMAND "
+    "Запуск: tralvex-cli [--version] [--verbose] [--simulator[=scenario.ini]] "
+    "[--clock=real|instant|accelerated:FACTOR] COMMAND "
     "[options]\n"
     "  osc  [--channels=A|B|AB] [--range-a=MV] [--range-b=MV] [--tag=US] [--adc=8|10]\n"
     "       [--trigger=off|A|B] [--edge=rising|falling] [--level=V] [--smooth-a=0..3] [--smooth-b=0..3]\n"
@@ -30,11 +32,12 @@ const char* const kCliUsage =
     "       spi --sck=CH --miso=CH --mosi=CH [--cpol=0|1] [--cpha=0|1] [--order=msb|lsb]\n"
     "       i2c --scl=CH --sda=CH\n"
     "       onewire --dq=CH [--device=ds18x20|none]\n"
-    "  COMMAND --help shows the options of a command; see README.md for examples";
+    "  COMMAND --help показывает параметры команды; примеры в README.md";
 
 namespace {
 
-constexpr double kNoLimit = std::numeric_limits<double>::infinity();
+// The widest input range is ±20 V: a trigger level beyond it is never crossed.
+constexpr double kWidestRangeVolts = 20.0;
 const std::vector<int> kRanges = {20000, 10000, 5000, 2000, 1000, 500, 200, 100};
 
 // Texts of the options that are turned into settings once the command line is read.
@@ -53,7 +56,7 @@ CLI::Option* addAnalogOptions(CLI::App& cmd, CliOptions& o, AnalogWords& w) {
     cmd.add_option("--range-b", o.rangeMvB, "Диапазон канала B, мВ")->check(IntegerOneOf(kRanges));
     cmd.add_option("--adc", w.adcBits, "Разрядность АЦП")->check(IntegerOneOf({8, 10}));
     CLI::Option* frames = cmd.add_option("--frames", o.frames, "Число кадров")->check(IntegerIn(1, 100000));
-    cmd.add_option("--timeout", o.timeoutSeconds, "Сколько ждать кадр, с")->check(NumberIn(0, kNoLimit, false));
+    cmd.add_option("--timeout", o.timeoutSeconds, "Сколько ждать кадр, с")->check(NumberIn(0, kLongestWait, false));
     cmd.add_flag("--csv", o.csv, "Данные в CSV (по умолчанию, если нет --params)");
     cmd.add_flag("--params", o.params, "Параметры сигнала в стандартный вывод");
     cmd.add_option("--output", o.outputPath, "Записать результат в файл (.dat - файл данных страницы)");
@@ -65,7 +68,8 @@ void addOscOptions(CLI::App& osc, CliOptions& o, AnalogWords& w) {
         ->check(IntegerOneOf({5, 10, 20, 50, 100, 200, 500, 1000, 2000, 5000, 10000}));
     osc.add_option("--trigger", w.trigger, "Канал синхронизации")->check(WordOf({"off", "A", "B"}));
     osc.add_option("--edge", w.edge, "Фронт синхронизации")->check(WordOf({"rising", "falling"}));
-    osc.add_option("--level", o.triggerLevel, "Уровень синхронизации, В")->check(AnyNumber());
+    osc.add_option("--level", o.triggerLevel, "Уровень синхронизации, В")
+        ->check(NumberIn(-kWidestRangeVolts, kWidestRangeVolts));
     osc.add_option("--smooth-a", o.smoothA, "Сглаживание канала A")->check(IntegerIn(0, 3));
     osc.add_option("--smooth-b", o.smoothB, "Сглаживание канала B")->check(IntegerIn(0, 3));
 }
@@ -75,10 +79,11 @@ CLI::Validator clockChoice() {
         [](std::string& value) {
             double factor = 0;
             const bool ok = value == "real" || value == "instant" || value == "accelerated" ||
-                            (value.rfind("accelerated:", 0) == 0 && ReadNumber(value.substr(12), factor) && factor > 0);
+                            (value.rfind("accelerated:", 0) == 0 && ReadNumber(value.substr(12), factor) &&
+                             factor >= AcceleratedClock::kMinFactor && factor <= AcceleratedClock::kMaxFactor);
             return ok ? std::string() : "«" + value + "»";
         },
-        "real|instant|accelerated[:FACTOR]");
+        "real|instant|accelerated[:0.001..10000]");
 }
 
 void applyClock(const std::string& text, CliOptions& o) {
@@ -150,6 +155,7 @@ CliOptions ParseCliOptions(const std::vector<std::string>& args) {
     CLI::Option* simulator =
         app.add_option("--simulator", o.scenarioPath, "Имитатор прибора (со сценарием из файла)")->expected(0, 1);
     app.add_option("--clock", clockText, "Часы имитатора")->check(clockChoice());
+    app.add_flag("--verbose", o.verbose, "Журнал обмена с прибором и имитатором в стандартный поток ошибок");
 
     AnalogWords words;
     std::vector<CLI::Option*> frames;

@@ -18,6 +18,7 @@ enum class ClockChoice { Scenario, Real, Instant, Accelerated };
 
 struct CliOptions {
     bool simulator = false;
+    bool verbose = false;                      // the core's diagnostic log on standard error
     std::string scenarioPath;                  // empty: the built-in scenario
     ClockChoice clock = ClockChoice::Scenario; // the simulator's clock
     double clockFactor = 1.0;

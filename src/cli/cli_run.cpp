@@ -5,6 +5,7 @@
 #include "cli_options.h"
 #include "data_file.h"
 #include "decode_run.h"
+#include "diagnostic_log.h"
 #include "fft_frame.h"
 #include "logic_run.h"
 #include "osc_frame.h"
@@ -13,6 +14,8 @@
 
 #include <cstdio>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <ostream>
 #include <sstream>
 
@@ -221,13 +224,6 @@ void runLogic(Link& link, const CliOptions& o, Output& out, std::ostream& err) {
     err << "samples=" << capture.file.busA.size() << " period_us=" << period << '\n';
 }
 
-// Messages are written with "\r\n" between lines, as the windows show them.
-std::string plainLines(std::string text) {
-    for (auto at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-        text.replace(at, 2, "\n");
-    return text;
-}
-
 // Standard output's text, or the --output file written whole.
 void deliver(const CliOptions& o, const std::string& text, std::ostream& out) {
     if (o.outputPath.empty())
@@ -241,12 +237,28 @@ int runDecode(const CliOptions& o, std::ostream& out, std::ostream& err) {
         deliver(o, RunDecode(o.decode), out);
         return kExitOk;
     } catch (const std::exception& e) {
-        err << plainLines(e.what()) << '\n';
+        err << displayText(e) << '\n';
         return kExitFailed;
     }
 }
 
 } // namespace
+
+// --verbose: the core's diagnostic lines on standard error, each with its area.
+class StreamLog final : public LogSink {
+public:
+    explicit StreamLog(std::ostream& err) : err_(err) { SetLogSink(this); }
+    ~StreamLog() override { SetLogSink(nullptr); }
+    bool enabled(LogArea) const override { return true; }
+    void write(LogArea area, std::string_view line) override {
+        std::lock_guard lock(mutex_); // the backend's event thread logs too
+        err_ << LogAreaName(area) << ": " << line << '\n';
+    }
+
+private:
+    std::ostream& err_;
+    std::mutex mutex_;
+};
 
 int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
            const sim::Scenario* scenarioOverride) {
@@ -254,13 +266,17 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     try {
         o = ParseCliOptions(args);
     } catch (const UserError& e) {
-        err << plainLines(e.what()) << '\n' << kCliUsage << '\n';
+        err << displayText(e) << '\n' << kCliUsage << '\n';
         return kExitUsage;
     }
     if (!o.helpText.empty()) {
         out << o.helpText;
         return kExitOk;
     }
+    // Declared before the link: it outlives every thread that logs.
+    std::optional<StreamLog> log;
+    if (o.verbose)
+        log.emplace(err);
     if (o.command == Command::Decode)
         return runDecode(o, out, err);
     try {
@@ -307,8 +323,8 @@ int RunCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
         }
         return kExitOk;
     } catch (const std::exception& e) {
-        err << plainLines(e.what()) << '\n'
-            << "hint: connect the instrument, or try the simulated one with --simulator\n";
+        err << displayText(e) << '\n'
+            << "Подсказка: подключите прибор или запустите программу с --simulator, чтобы работать с имитатором.\n";
         return kExitFailed;
     }
 }

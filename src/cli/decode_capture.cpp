@@ -14,27 +14,10 @@ namespace tralvex::cli {
 
 namespace {
 
+// Raw bus bytes from a file or a pipe, one byte a sample.
 std::vector<std::uint8_t> readWhole(const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec))
-        throw UserError("Не удалось прочитать файл " + path + ": это папка.");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw UserError("Не удалось открыть файл " + path + ".");
-    std::vector<std::uint8_t> bytes;
-    if (const auto size = std::filesystem::file_size(path, ec); !ec)
-        bytes.reserve(size);
-    // In pieces, so a pipe, which cannot tell its length, reads as well as a plain file.
-    constexpr std::size_t kPiece = 1 << 20;
-    while (in) {
-        const std::size_t had = bytes.size();
-        bytes.resize(had + kPiece);
-        in.read(reinterpret_cast<char*>(bytes.data() + had), kPiece);
-        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
-    }
-    if (in.bad())
-        throw UserError("Не удалось прочитать файл " + path + ".");
-    return bytes;
+    const std::string bytes = ReadWholeFile(path, kDataFileLimit);
+    return {bytes.begin(), bytes.end()};
 }
 
 // The data files of the other pages share the head's first byte as their kind.
@@ -58,7 +41,7 @@ DataFileContent LoadLogicDataFile(const std::string& path) {
     auto refuse = [&](const std::string& reason) {
         throw UserError("Невозможно открыть выбранный файл:\r\n" + path + "\r\n" + reason);
     };
-    const std::string bytes = ReadWholeFile(path);
+    const std::string bytes = ReadWholeFile(path, kDataFileLimit);
     if (const char* page = bytes.empty() ? nullptr : otherPage(static_cast<std::uint8_t>(bytes[0])))
         refuse(std::string("Это файл данных ") + page + ", а не логического анализатора.");
     DataFileContent file;

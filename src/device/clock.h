@@ -60,6 +60,11 @@ private:
 // Real time running `factor` times faster: a sleep of 1 s with factor 100 takes 10 ms.
 class AcceleratedClock final : public Clock {
 public:
+    // The factors that make sense: beyond them "now" in nanoseconds would overflow within days
+    // of real time, or a capture of half a second would take a day to wait for.
+    static constexpr double kMinFactor = 0.001;
+    static constexpr double kMaxFactor = 10000.0;
+
     explicit AcceleratedClock(double factor);
     Nanos now() const override;
     void sleepFor(Nanos d) override;

@@ -1,10 +1,12 @@
 #include "usb.h"
 
 #include "capture_timing.h"
+#include "diagnostic_log.h"
 #include "user_error.h"
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <utility>
 
 namespace tralvex {
@@ -82,6 +84,7 @@ bool UsbSession::OnDeviceAttach(DeviceHandle device) {
     if (!device_.compare_exchange_strong(none, device))
         return false;
     bool ok = backend_.setInterface(device);
+    LogLine(LogArea::Usb, ok ? "прибор подключён" : "прибор подключён, но интерфейс 0 занять не удалось");
     attachStatusOk_.store(ok);
     if (!ok)
         device_.store(0);
@@ -96,7 +99,8 @@ bool UsbSession::OnDeviceAttach(DeviceHandle device) {
 void UsbSession::OnDeviceDetach(DeviceHandle device) {
     // Only the instrument in use is forgotten; a refused second one leaving changes nothing.
     DeviceHandle current = device;
-    device_.compare_exchange_strong(current, 0);
+    if (device_.compare_exchange_strong(current, 0))
+        LogLine(LogArea::Usb, "прибор отключён");
 }
 
 std::stop_token UsbSession::enterTransfer() {
@@ -122,12 +126,54 @@ std::unique_lock<std::mutex> UsbSession::takeOver() {
 
 std::size_t UsbSession::transferLocked(std::uint8_t pipe, std::uint8_t* buffer, std::size_t n, unsigned timeoutMs,
                                        const std::stop_token& stop) {
-    DeviceHandle device = device_.load();
-    if (device == 0 || n == 0 || stop.stop_requested())
+    if (n == 0)
         return 0;
+    DeviceHandle device = device_.load();
+    if (device == 0 || stop.stop_requested()) {
+        noteFailure(device == 0 ? UsbStatus::NoDevice : UsbStatus::Cancelled, pipe, 0, n, timeoutMs);
+        return 0;
+    }
     std::size_t transferred = 0;
     UsbStatus status = backend_.transferInterrupt(device, pipe, buffer, n, transferred, timeoutMs, stop);
-    return status == UsbStatus::Ok ? transferred : 0;
+    if (status != UsbStatus::Ok) {
+        noteFailure(status, pipe, transferred, n, timeoutMs);
+        return 0;
+    }
+    return transferred;
+}
+
+void UsbSession::noteFailure(UsbStatus status, std::uint8_t pipe, std::size_t transferred, std::size_t n,
+                             unsigned timeoutMs) {
+    const char* what = "";
+    switch (status) {
+    case UsbStatus::Timeout:
+        timeouts_.fetch_add(1);
+        what = "истекло время ожидания";
+        break;
+    case UsbStatus::NoDevice:
+        noDevice_.fetch_add(1);
+        what = "прибор не подключён";
+        break;
+    case UsbStatus::Cancelled:
+        cancelled_.fetch_add(1);
+        what = "прервано сбросом или остановкой";
+        break;
+    case UsbStatus::Error:
+    case UsbStatus::Ok:
+        errors_.fetch_add(1);
+        what = "ошибка передачи";
+        break;
+    }
+    if (!LogEnabled(LogArea::Usb))
+        return;
+    std::string line = pipe == kPipeOut ? "запись" : "чтение";
+    line += " (" + std::to_string(n) + " байт, ожидание " + std::to_string(timeoutMs) + " мс): " + what +
+            ", передано " + std::to_string(transferred);
+    LogLine(LogArea::Usb, line);
+}
+
+UsbFailureCounts UsbSession::failureCounts() const {
+    return {timeouts_.load(), noDevice_.load(), errors_.load(), cancelled_.load()};
 }
 
 std::size_t UsbSession::transfer(std::uint8_t pipe, std::uint8_t* buffer, std::size_t n, unsigned timeoutMs,
@@ -191,6 +237,7 @@ void UsbSession::UsbReset(bool adc8Bit) {
         DeviceHandle device = device_.load();
         if (device != 0)
             backend_.resetDevice(device);
+        LogLine(LogArea::Usb, device != 0 ? "сброс прибора" : "сброс: прибор не подключён");
     }
     clock_.sleepFor(std::chrono::milliseconds(50));
     const CommandBytes width = CodeOnlyFrame(adc8Bit ? cmdAdc8Bit : cmdAdc10Bit);
@@ -216,8 +263,12 @@ bool UsbSession::ReadFrame(Frame& raw, std::stop_token stop) {
     for (std::uint8_t block = 0; block < kBlocksPerFrame; ++block) {
         const CommandBytes request = ReadBlockFrame(block);
         transfer(kPipeOut, const_cast<std::uint8_t*>(request.data()), request.size(), WriteTimeout, stop);
-        if (UsbRead(raw.data() + kBlockSize * block, kBlockSize, stop) != kBlockSize)
+        if (UsbRead(raw.data() + kBlockSize * block, kBlockSize, stop) != kBlockSize) {
+            if (LogEnabled(LogArea::Usb))
+                LogLine(LogArea::Usb,
+                        "кадр не получен: блок " + std::to_string(block) + " из " + std::to_string(kBlocksPerFrame));
             return false;
+        }
     }
     return true;
 }

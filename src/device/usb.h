@@ -26,6 +26,15 @@
 
 namespace tralvex {
 
+// How transfers ended short since the session was made. Callers still see byte counts (0 on a
+// failure); these tell the kinds apart for the log and for tests.
+struct UsbFailureCounts {
+    std::uint64_t timeouts = 0;  // nothing, or not all, arrived in time
+    std::uint64_t noDevice = 0;  // unplugged, or no instrument taken over
+    std::uint64_t errors = 0;    // the USB library reported a transfer error
+    std::uint64_t cancelled = 0; // cut by a reset or by the caller's stop request
+};
+
 extern const char* const kOpenFailedText;
 extern const char* const kLoaderRunningText;
 extern const char* const kCalibrationRejectedText;
@@ -76,6 +85,7 @@ public:
     DeviceHandle deviceHandle() const { return device_.load(); }
     bool isOpen() const { return backendOpen_; }
     Clock& clock() { return clock_; }
+    UsbFailureCounts failureCounts() const;
 
 private:
     std::size_t transfer(std::uint8_t pipe, std::uint8_t* buffer, std::size_t n, unsigned timeoutMs,
@@ -85,6 +95,7 @@ private:
     std::stop_token enterTransfer();
     std::unique_lock<std::mutex> takeOver();
     void followOrder(const std::uint8_t* frame, std::size_t n);
+    void noteFailure(UsbStatus status, std::uint8_t pipe, std::size_t transferred, std::size_t n, unsigned timeoutMs);
 
     UsbBackend& backend_;
     Clock& clock_;
@@ -98,6 +109,7 @@ private:
     bool attachSignalled_ = false;
 
     std::atomic<unsigned> readTimeout_{DefaultReadTimeout};
+    std::atomic<std::uint64_t> timeouts_{0}, noDevice_{0}, errors_{0}, cancelled_{0};
     std::mutex transferMutex_;
 
     // Reset priority: a reset cuts what runs (the token of every transfer begun before it is

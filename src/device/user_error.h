@@ -8,13 +8,10 @@
 
 namespace tralvex {
 
-// The text of an error as the user reads it: "\r\n" line joins become plain line breaks.
-inline std::string displayText(const std::exception& error) {
-    std::string text = error.what();
-    for (std::size_t at = text.find("\r\n"); at != std::string::npos; at = text.find("\r\n", at))
-        text.erase(at, 1);
-    return text;
-}
+// The text of an error as the user reads it: "\r\n" line joins become plain line breaks. A
+// UserError gives its own text; anything else thrown (out of memory, a library's own exception)
+// is told in Russian too, never as a bare library name such as "std::bad_alloc".
+std::string displayText(const std::exception& error);
 
 class UserError : public std::runtime_error {
 public:

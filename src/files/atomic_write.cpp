@@ -1,7 +1,9 @@
 #include "atomic_write.h"
 
+#include "diagnostic_log.h"
 #include "user_error.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -152,48 +154,71 @@ std::string SystemErrorText(int error) {
 void WriteFileAtomically(const std::filesystem::path& target, std::string_view bytes) {
     const std::filesystem::path file = resolveLinks(target);
     struct stat info {};
+    const char* how = "заменён целиком";
     if (::stat(file.c_str(), &info) != 0) {
         if (errno != ENOENT)
             cannotWrite(target, errno);
         replaceAtomically(target, file, bytes, 0644);
+        how = "создан";
     } else if (S_ISREG(info.st_mode)) {
         replaceAtomically(target, file, bytes, info.st_mode & 07777); // the file keeps its permissions
     } else if (S_ISDIR(info.st_mode)) {
         cannotWrite(target, EISDIR);
     } else {
         writeInPlace(target, file, bytes);
+        how = "записан на месте (канал или устройство)";
     }
+    if (LogEnabled(LogArea::Files))
+        LogLine(LogArea::Files, file.string() + ": " + how + ", " + std::to_string(bytes.size()) + " байт");
 }
 
-std::string ReadWholeFile(const std::filesystem::path& source) {
+std::string ReadWholeFile(const std::filesystem::path& source, std::uintmax_t maxBytes) {
+    const std::string name = source.string();
     std::error_code error;
     const std::filesystem::file_status status = std::filesystem::status(source, error);
-    // A folder opens as a stream on Linux and tells an absurd size: refused by name instead.
+    // A folder opens as a stream on Linux and tells an absurd size; a device (a terminal,
+    // /dev/zero) may never end: both are refused by name instead of being read.
     if (std::filesystem::is_directory(status))
-        throw UserError("Не удалось открыть файл " + source.string() + ": это папка.");
+        throw UserError("Не удалось открыть файл " + name + ": это папка.");
+    if (std::filesystem::is_character_file(status) || std::filesystem::is_block_file(status) ||
+        std::filesystem::is_socket(status))
+        throw UserError("Не удалось открыть файл " + name + ": это устройство, а не файл.");
+    const auto tooLarge = [&] {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%.0f", static_cast<double>(maxBytes) / (1 << 20));
+        return UserError("Не удалось открыть файл " + name + ": он больше " + limit +
+                         " МБ, а файлы этого вида намного меньше. Возможно, выбран не тот файл.");
+    };
     std::ifstream in(source, std::ios::binary);
     if (!in)
-        throw UserError("Не удалось открыть файл " + source.string() + ".");
+        throw UserError("Не удалось открыть файл " + name + ".");
     // A plain file is read in one piece into a buffer of its size: a day of recording is 138 MB,
     // and a growing buffer would copy it several times over.
     std::string bytes;
     if (std::filesystem::is_regular_file(status)) {
         const std::uintmax_t size = std::filesystem::file_size(source, error);
+        if (!error && size > maxBytes)
+            throw tooLarge();
         if (!error && size > 0) {
             bytes.resize(static_cast<std::size_t>(size));
             in.read(bytes.data(), static_cast<std::streamsize>(size));
             bytes.resize(static_cast<std::size_t>(in.gcount()));
         }
     }
-    // Whatever a file that cannot tell its size (or grew meanwhile) holds beyond that.
-    if (!in.eof()) {
-        in.clear();
-        std::ostringstream rest;
-        rest << in.rdbuf();
-        bytes += rest.str();
+    // A pipe, which cannot tell its size, or a file that grew meanwhile: the rest in pieces, up
+    // to one byte beyond the limit, which tells that there is more.
+    constexpr std::size_t kPiece = 1 << 20;
+    while (in && !in.eof() && bytes.size() <= maxBytes) {
+        const std::size_t had = bytes.size();
+        const std::size_t piece = static_cast<std::size_t>(std::min<std::uintmax_t>(kPiece, maxBytes + 1 - had));
+        bytes.resize(had + piece);
+        in.read(bytes.data() + had, static_cast<std::streamsize>(piece));
+        bytes.resize(had + static_cast<std::size_t>(in.gcount()));
     }
+    if (bytes.size() > maxBytes)
+        throw tooLarge();
     if (in.bad())
-        throw UserError("Не удалось прочитать файл " + source.string() + ".");
+        throw UserError("Не удалось прочитать файл " + name + ".");
     return bytes;
 }
 

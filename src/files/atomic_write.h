@@ -18,7 +18,14 @@ void WriteFileAtomically(const std::filesystem::path& target, std::string_view b
 // The reason for a failed file operation, in Russian, from its errno value.
 std::string SystemErrorText(int error);
 
-// Reads a whole file; throws UserError when it cannot be read.
-std::string ReadWholeFile(const std::filesystem::path& source);
+// What a reader accepts at most. A settings, scenario, channel, response, calibration or pattern
+// file is a few kilobytes; the largest data file, two days of recording, is some 300 MB.
+constexpr std::uintmax_t kSmallFileLimit = 4u << 20;
+constexpr std::uintmax_t kDataFileLimit = 1u << 30;
+
+// Reads a whole file of at most maxBytes: a plain file or a pipe. A file beyond the limit, a
+// device (whose stream may never end) and a folder are refused by name; throws UserError when
+// the file cannot be read.
+std::string ReadWholeFile(const std::filesystem::path& source, std::uintmax_t maxBytes = kDataFileLimit);
 
 } // namespace tralvex

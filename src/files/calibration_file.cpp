@@ -32,7 +32,7 @@ void SaveCalibrationFile(const std::filesystem::path& path, const CalibrationFil
 }
 
 CalibrationFileData LoadCalibrationFile(const std::filesystem::path& path) {
-    return ParseCalibrationFile(ReadWholeFile(path));
+    return ParseCalibrationFile(ReadWholeFile(path, kSmallFileLimit));
 }
 
 CalibrationFileData ParseCalibrationFile(const std::string& text) {

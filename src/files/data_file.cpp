@@ -266,7 +266,7 @@ void SaveDataFile(const std::filesystem::path& path, const DataFileContent& cont
 }
 
 DataFileContent LoadDataFile(const std::filesystem::path& path) {
-    return DecodeDataFile(ReadWholeFile(path), path.string());
+    return DecodeDataFile(ReadWholeFile(path, kDataFileLimit), path.string());
 }
 
 } // namespace tralvex

@@ -69,7 +69,7 @@ IniFile IniFile::load(const std::filesystem::path& path, IniComments comments) {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return {};
-    return parse(ReadWholeFile(path), comments);
+    return parse(ReadWholeFile(path, kSmallFileLimit), comments);
 }
 
 std::optional<std::string> IniFile::value(const std::string& section, const std::string& key) const {

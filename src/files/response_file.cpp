@@ -107,7 +107,7 @@ void LoadResponseFile(const std::filesystem::path& path, TFreqResponse& response
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
         return;
-    ReadResponseFileText(ReadWholeFile(path), response, decimalSeparator, path.string());
+    ReadResponseFileText(ReadWholeFile(path, kSmallFileLimit), response, decimalSeparator, path.string());
 }
 
 } // namespace tralvex

@@ -113,7 +113,7 @@ StepRange GeneratorNew(LogicState& s) {
 }
 
 StepRange LoadGeneratorPattern(LogicState& s, const std::filesystem::path& path) {
-    return ReadGeneratorPattern(s, ReadWholeFile(path), path.string());
+    return ReadGeneratorPattern(s, ReadWholeFile(path, kSmallFileLimit), path.string());
 }
 
 StepRange ReadGeneratorPattern(LogicState& s, std::string_view bytes, const std::string& fileName) {

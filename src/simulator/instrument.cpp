@@ -1,9 +1,12 @@
 #include "instrument.h"
 
 #include "capture_timing.h"
+#include "diagnostic_log.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <string>
 
 namespace tralvex::sim {
 
@@ -80,6 +83,11 @@ void Instrument::reset() {
 void Instrument::write(const std::uint8_t* data, std::size_t n) {
     if (n == 0)
         return;
+    if (LogEnabled(LogArea::Simulator)) {
+        char line[80];
+        std::snprintf(line, sizeof line, "команда 0x%02X, %zu байт", static_cast<unsigned>(data[0]), n);
+        LogLine(LogArea::Simulator, line);
+    }
     std::lock_guard lock(mutex_);
     if (log_.size() < 100000)
         log_.emplace_back(data, data + n);
@@ -94,6 +102,8 @@ void Instrument::handleCommand(const std::uint8_t* data, std::size_t n) {
     case cmdStatus:
         if (!faults_.ignoreStatus)
             queue({kStatusMeasuring});
+        else
+            LogLine(LogArea::Simulator, "сбой: запрос состояния оставлен без ответа");
         break;
     case cmdUpdateMode:
         inLoader_ = true;
@@ -170,7 +180,12 @@ void Instrument::handleCommand(const std::uint8_t* data, std::size_t n) {
 }
 
 void Instrument::handleLoader(const std::uint8_t* data, std::size_t n) {
-    auto acknowledge = [this] { queue({static_cast<std::uint8_t>(faults_.failAckBlock == updateBlock_ ? 0 : 1)}); };
+    auto acknowledge = [this] {
+        const bool fail = faults_.failAckBlock == updateBlock_;
+        if (fail)
+            LogLine(LogArea::Simulator, "сбой: блок обновления " + std::to_string(updateBlock_) + " не подтверждён");
+        queue({static_cast<std::uint8_t>(fail ? 0 : 1)});
+    };
     if (updateReceived_ < updateExpected_) {
         // Image data of the current block; it is never read as a command.
         std::size_t at = kUpdateBlockSize * static_cast<std::size_t>(updateBlock_) + updateReceived_;
@@ -303,8 +318,12 @@ void Instrument::fillAnalogFrame(AnalogOrder& o) const {
 }
 
 void Instrument::answerReadBlock(std::uint8_t block) {
-    if (block >= kBlocksPerFrame || static_cast<int>(block) == faults_.stallBlock)
+    if (block >= kBlocksPerFrame)
         return;
+    if (static_cast<int>(block) == faults_.stallBlock) {
+        LogLine(LogArea::Simulator, "сбой: блок " + std::to_string(block) + " оставлен без ответа");
+        return;
+    }
     Nanos now = clock_.now();
     const Frame* frame = nullptr;
     if (analog_ && now >= analog_->readyAt) {
@@ -320,6 +339,7 @@ void Instrument::answerReadBlock(std::uint8_t block) {
     if (static_cast<int>(block) == faults_.shortBlock && !shortBlockUsed_) {
         shortBlockUsed_ = true;
         length = 100;
+        LogLine(LogArea::Simulator, "сбой: блок " + std::to_string(block) + " укорочен до 100 байт");
     }
     auto begin = frame->begin() + static_cast<std::ptrdiff_t>(kBlockSize * block);
     queue(std::vector<std::uint8_t>(begin, begin + static_cast<std::ptrdiff_t>(length)));

@@ -1,7 +1,11 @@
 #include "scenario.h"
 
+#include "atomic_write.h"
+#include "clock.h"
+
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <vector>
@@ -16,6 +20,25 @@ double number(const std::string& section, const std::string& key, const std::str
     // "nan" and "inf" read as numbers but describe no signal.
     if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
         throw ScenarioError("Сценарий, раздел [" + section + "]: неверное число в ключе " + key + ": «" + text + "».");
+    return v;
+}
+
+// Quantities of the simulated signals: beyond these bounds a value describes no signal the
+// instrument could measure (its widest range is ±20 V, its fastest sampling 200 kHz).
+constexpr double kMaxVolts = 1000.0;
+constexpr double kMaxHertz = 1e9;
+
+std::string shortNumber(double v) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", v);
+    return text;
+}
+
+double number(const std::string& section, const std::string& key, const std::string& text, double low, double high) {
+    const double v = number(section, key, text);
+    if (v < low || v > high)
+        throw ScenarioError("Сценарий, раздел [" + section + "]: ключ " + key + " должен быть от " + shortNumber(low) +
+                            " до " + shortNumber(high) + ", а не «" + text + "».");
     return v;
 }
 
@@ -43,21 +66,21 @@ void applyChannel(const std::string& name, const IniSection& s, AnalogSource& sr
                 throw ScenarioError("Сценарий, раздел [" + name + "]: неизвестная форма сигнала «" + value +
                                     "» (dc, sine, square, triangle, noise).");
         } else if (key == "frequency")
-            src.frequency = number(name, key, value);
+            src.frequency = number(name, key, value, 0.0, kMaxHertz);
         else if (key == "amplitude")
-            src.amplitude = number(name, key, value);
+            src.amplitude = number(name, key, value, 0.0, kMaxVolts);
         else if (key == "offset")
-            src.offset = number(name, key, value);
+            src.offset = number(name, key, value, -kMaxVolts, kMaxVolts);
         else if (key == "phase")
-            src.phase = number(name, key, value);
+            src.phase = number(name, key, value, -360.0, 360.0);
         else if (key == "duty")
-            src.duty = number(name, key, value);
+            src.duty = number(name, key, value, 0.0, 1.0);
         else if (key == "noise")
-            src.noise = number(name, key, value);
+            src.noise = number(name, key, value, 0.0, kMaxVolts);
         else if (key == "slow_amplitude")
-            src.slowAmplitude = number(name, key, value);
+            src.slowAmplitude = number(name, key, value, 0.0, kMaxVolts);
         else if (key == "slow_frequency")
-            src.slowFrequency = number(name, key, value);
+            src.slowFrequency = number(name, key, value, 0.0, kMaxHertz);
         else
             throw ScenarioError("Сценарий, раздел [" + name + "]: неизвестный ключ " + key + ".");
     }
@@ -83,7 +106,7 @@ void applyInstrument(const IniSection& s, Scenario& sc) {
             else
                 sc.storedCalibration = table(name, key, value);
         } else if (key == "usb_timing")
-            sc.usbTiming = number(name, key, value) != 0.0;
+            sc.usbTiming = number(name, key, value, 0.0, 1.0) != 0.0;
         else if (key == "clock") {
             if (value == "real")
                 sc.clock = ClockMode::Real;
@@ -94,9 +117,7 @@ void applyInstrument(const IniSection& s, Scenario& sc) {
             else
                 throw ScenarioError("Сценарий, раздел [instrument]: clock = real, instant или accelerated.");
         } else if (key == "clock_factor") {
-            sc.clockFactor = number(name, key, value);
-            if (!(sc.clockFactor > 0.0))
-                throw ScenarioError("Сценарий, раздел [instrument]: clock_factor должен быть больше нуля.");
+            sc.clockFactor = number(name, key, value, AcceleratedClock::kMinFactor, AcceleratedClock::kMaxFactor);
         } else
             throw ScenarioError("Сценарий, раздел [instrument]: неизвестный ключ " + key + ".");
     }
@@ -144,12 +165,13 @@ Scenario parseScenario(const std::string& iniText) {
 }
 
 Scenario loadScenario(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw ScenarioError("Не удалось открыть файл сценария " + path + ".");
-    std::stringstream text;
-    text << in.rdbuf();
-    return parseScenario(text.str());
+    std::string text;
+    try {
+        text = ReadWholeFile(path, kSmallFileLimit);
+    } catch (const UserError& unreadable) {
+        throw ScenarioError(std::string("Сценарий: ") + unreadable.what());
+    }
+    return parseScenario(text);
 }
 
 } // namespace tralvex::sim

@@ -7,6 +7,7 @@
 #include "logic_engine.h"
 #include "signal_source.h"
 #include "usb_cmd.h"
+#include "user_error.h"
 
 #include <optional>
 #include <stdexcept>
@@ -15,9 +16,9 @@
 namespace tralvex::sim {
 
 // A scenario file that cannot be used; the text is for the user (Russian).
-class ScenarioError : public std::runtime_error {
+class ScenarioError : public UserError {
 public:
-    using std::runtime_error::runtime_error;
+    using UserError::UserError;
 };
 
 enum class ClockMode { Real, Instant, Accelerated };

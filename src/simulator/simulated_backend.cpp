@@ -1,5 +1,7 @@
 #include "simulated_backend.h"
 
+#include "diagnostic_log.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -88,6 +90,8 @@ void SimulatedBackend::unplug() {
     }
     instrument_.reset(); // power is gone: the instrument forgets its orders
     if (device != 0)
+        LogLine(LogArea::Simulator, "прибор отсоединён");
+    if (device != 0)
         post([this, device] { callbacks_.detach(device); });
 }
 
@@ -99,6 +103,7 @@ void SimulatedBackend::plug() {
             return;
         device = instrumentHandle_ = nextHandle_++;
     }
+    LogLine(LogArea::Simulator, "прибор присоединён");
     post([this, device] { callbacks_.attach(device); });
 }
 

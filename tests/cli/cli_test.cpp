@@ -161,10 +161,43 @@ TEST(TralvexCli, BadCommandLinesAreRefusedWithTheirReason) {
         CliRun res = run(args, sim::Scenario::builtIn());
         EXPECT_EQ(res.code, kExitUsage) << ::testing::PrintToString(args);
         EXPECT_TRUE(res.out.empty());
-        EXPECT_NE(res.err.find("usage:"), std::string::npos);
+        EXPECT_NE(res.err.find("Запуск: tralvex-cli"), std::string::npos);
     }
     CliRun tag = run({"osc", "--tag", "7"}, sim::Scenario::builtIn());
     EXPECT_EQ(tag.err.rfind("Недопустимое значение параметра --tag: «7».", 0), 0u) << tag.err;
+
+    // Numbers that read as numbers but mean nothing for their quantity: refused by name before
+    // anything runs (an endless wait, a clock that overflows, a level never crossed).
+    const std::vector<std::pair<std::vector<std::string>, std::string>> meaningless = {
+        {{"osc", "--level", "1e300"}, "--level"},
+        {{"osc", "--level", "nan"}, "--level"},
+        {{"osc", "--timeout", "1e300"}, "--timeout"},
+        {{"osc", "--timeout", "-1"}, "--timeout"},
+        {{"logic", "--timeout", "inf"}, "--timeout"},
+        {{"rec", "--seconds", "-5"}, "--seconds"},
+        {{"--clock", "accelerated:1e300", "osc"}, "--clock"},
+        {{"--clock", "accelerated:0", "osc"}, "--clock"},
+        {{"decode", "--raw", "x.bin", "--period", "inf", "uart", "--rx", "A0"}, "--period"},
+        {{"decode", "--raw", "x.bin", "--period", "1", "--marker1", "-3", "uart", "--rx", "A0"}, "--marker1"},
+    };
+    for (const auto& [args, option] : meaningless) {
+        CliRun res = run(args, sim::Scenario::builtIn());
+        EXPECT_EQ(res.code, kExitUsage) << ::testing::PrintToString(args);
+        EXPECT_EQ(res.err.rfind("Недопустимое значение параметра " + option, 0), 0u) << res.err;
+    }
+}
+
+TEST(TralvexCli, VerboseLogsTheExchangeOnStandardErrorAndQuietDoesNot) {
+    sim::Scenario silent = sim::Scenario::builtIn();
+    CliRun quiet = RunSimulated({"osc", "--frames", "1"}, silent);
+    ASSERT_EQ(quiet.code, kExitOk) << quiet.err;
+    EXPECT_EQ(quiet.err.find("tralvex."), std::string::npos) << quiet.err;
+
+    CliRun verbose = RunSimulated({"--verbose", "osc", "--frames", "1"}, silent);
+    ASSERT_EQ(verbose.code, kExitOk) << verbose.err;
+    EXPECT_EQ(verbose.out, quiet.out);
+    EXPECT_NE(verbose.err.find("tralvex.usb: сброс прибора"), std::string::npos) << verbose.err;
+    EXPECT_NE(verbose.err.find("tralvex.sim: команда 0x"), std::string::npos) << verbose.err;
 }
 
 TEST(TralvexCli, AFailedCaptureLeavesNoOutputFileBehind) {

@@ -1,12 +1,17 @@
+#include "diagnostic_log.h"
 #include "session_fixture.h"
 #include "user_error.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <future>
 #include <limits>
+#include <mutex>
+#include <set>
+#include <string>
 #include <thread>
 
 namespace tralvex {
@@ -299,6 +304,94 @@ TEST(UsbSession, ConcurrentStopAndResetCutWaitsShort) {
             EXPECT_LT(Steady::now() - cutAt, 400ms);
         }
     }
+}
+
+} // namespace
+} // namespace tralvex
+
+namespace tralvex {
+namespace {
+
+// Collects the lines of the areas it was asked for.
+class RecordingLog final : public LogSink {
+public:
+    explicit RecordingLog(std::set<LogArea> areas) : areas_(std::move(areas)) { SetLogSink(this); }
+    ~RecordingLog() override { SetLogSink(nullptr); }
+    bool enabled(LogArea area) const override { return areas_.count(area) != 0; }
+    void write(LogArea area, std::string_view line) override {
+        std::lock_guard lock(mutex_);
+        lines_.push_back(std::string(LogAreaName(area)) + ": " + std::string(line));
+    }
+    bool has(const std::string& part) const {
+        std::lock_guard lock(mutex_);
+        return std::any_of(lines_.begin(), lines_.end(),
+                           [&](const std::string& l) { return l.find(part) != std::string::npos; });
+    }
+
+private:
+    std::set<LogArea> areas_;
+    mutable std::mutex mutex_;
+    std::vector<std::string> lines_;
+};
+
+// The simulated backend, except that reads fail with a transfer error while `failReads` is set,
+// as a damaged packet does on a real bus.
+class FailingReadsBackend final : public UsbBackend {
+public:
+    explicit FailingReadsBackend(UsbBackend& inner) : inner_(inner) {}
+    bool init(Callbacks callbacks) override { return inner_.init(std::move(callbacks)); }
+    void uninit() override { inner_.uninit(); }
+    bool setInterface(DeviceHandle device) override { return inner_.setInterface(device); }
+    void resetDevice(DeviceHandle device) override { inner_.resetDevice(device); }
+    UsbStatus transferInterrupt(DeviceHandle device, std::uint8_t pipe, std::uint8_t* buffer, std::size_t length,
+                                std::size_t& transferred, unsigned timeoutMs, std::stop_token stop) override {
+        if (failReads && pipe == kPipeIn) {
+            transferred = 0;
+            return UsbStatus::Error;
+        }
+        return inner_.transferInterrupt(device, pipe, buffer, length, transferred, timeoutMs, stop);
+    }
+    bool failReads = false;
+
+private:
+    UsbBackend& inner_;
+};
+
+TEST(UsbSession, TimeoutNoDeviceAndTransferErrorAreToldApartAndLogged) {
+    SimulatedSession s;
+    FailingReadsBackend failing(s.backend);
+    UsbSession session(failing, s.clock);
+    RecordingLog log({LogArea::Usb, LogArea::Simulator});
+    ASSERT_TRUE(session.UsbOpen());
+    std::uint8_t status = 0;
+
+    // Callers keep seeing 0 bytes for each kind; the counts and the log tell them apart.
+    sim::InstrumentFaults faults;
+    faults.ignoreStatus = true;
+    s.instrument.setFaults(faults);
+    session.UsbWrite(CodeOnlyFrame(cmdStatus));
+    EXPECT_EQ(session.UsbRead(&status, 1), 0u);
+    EXPECT_EQ(session.failureCounts().timeouts, 1u);
+    EXPECT_TRUE(log.has("tralvex.usb: чтение (1 байт, ожидание 50 мс): истекло время ожидания, передано 0"));
+    EXPECT_TRUE(log.has("tralvex.sim: сбой: запрос состояния оставлен без ответа"));
+
+    s.instrument.setFaults({});
+    failing.failReads = true;
+    session.UsbWrite(CodeOnlyFrame(cmdStatus));
+    EXPECT_EQ(session.UsbRead(&status, 1), 0u);
+    EXPECT_EQ(session.failureCounts().errors, 1u);
+    EXPECT_TRUE(log.has("ошибка передачи"));
+    failing.failReads = false;
+
+    s.backend.unplug();
+    s.backend.waitForEvents();
+    EXPECT_EQ(session.UsbWrite(CodeOnlyFrame(cmdStatus)), 0u);
+    const UsbFailureCounts counts = session.failureCounts();
+    EXPECT_EQ(counts.noDevice, 1u);
+    EXPECT_EQ(counts.timeouts, 1u);
+    EXPECT_EQ(counts.errors, 1u);
+    EXPECT_TRUE(log.has("tralvex.usb: прибор отключён"));
+    EXPECT_TRUE(log.has("tralvex.usb: запись (1 байт, ожидание 50 мс): прибор не подключён"));
 }
 
 } // namespace

@@ -165,5 +165,42 @@ TEST(WriteFile, FailedWriteLeavesThePreviousFileAndSaysWhy) {
     EXPECT_NE(failure(dir.path / "missing" / "x.ini", "x").find("папка не существует"), std::string::npos);
 }
 
+std::string readFailure(const fs::path& file, std::uintmax_t limit) {
+    try {
+        ReadWholeFile(file, limit);
+    } catch (const UserError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+TEST(ReadFile, EachReaderTakesAtMostItsLimitFromFilesAndPipesAndNoDevice) {
+    Folder dir;
+    const fs::path file = dir.path / "pattern.gen";
+    std::ofstream(file, std::ios::binary) << std::string(3 << 20, 'x');
+    EXPECT_EQ(ReadWholeFile(file, 3 << 20).size(), std::size_t{3 << 20});
+    EXPECT_NE(readFailure(file, 2 << 20).find("больше 2 МБ"), std::string::npos);
+
+    // A pipe cannot tell its size: it is read up to the limit and refused beyond it, also when
+    // its writer would never stop.
+    const fs::path fifo = dir.path / "pipe";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::thread small([&] { std::ofstream(fifo, std::ios::binary) << "[main]\n"; });
+    EXPECT_EQ(ReadWholeFile(fifo, kSmallFileLimit), "[main]\n");
+    small.join();
+    auto oldHandler = std::signal(SIGPIPE, SIG_IGN); // the writer learns of the gone reader from its write
+    std::thread endless([&] {
+        std::ofstream out(fifo, std::ios::binary);
+        const std::string piece(1 << 16, 'y');
+        while (out.write(piece.data(), static_cast<std::streamsize>(piece.size())))
+            ;
+    });
+    EXPECT_NE(readFailure(fifo, 1 << 20).find("больше 1 МБ"), std::string::npos);
+    endless.join(); // its write fails once the reader has gone
+    std::signal(SIGPIPE, oldHandler);
+
+    EXPECT_NE(readFailure("/dev/zero", kSmallFileLimit).find("это устройство, а не файл"), std::string::npos);
+}
+
 } // namespace
 } // namespace tralvex

@@ -85,5 +85,33 @@ TEST(Scenario, MistakesAreReportedWithTheirPlace) {
     EXPECT_THROW(loadScenario("/nonexistent/scenario.ini"), ScenarioError);
 }
 
+TEST(Scenario, NumbersWithoutMeaningAreRefusedNamingTheirKey) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"[channelA]\nfrequency=-5\n", "ключ frequency"},
+        {"[channelA]\namplitude=1e300\n", "ключ amplitude"},
+        {"[channelB]\nduty=1.5\n", "ключ duty"},
+        {"[channelB]\nphase=1e20\n", "ключ phase"},
+        {"[channelA]\nnoise=-1\n", "ключ noise"},
+        {"[instrument]\nusb_timing=7\n", "ключ usb_timing"},
+        {"[instrument]\nclock_factor=1e300\n", "ключ clock_factor"},
+        {"[instrument]\nclock_factor=0\n", "ключ clock_factor"},
+    };
+    for (const auto& [text, named] : bad) {
+        try {
+            parseScenario(text);
+            ADD_FAILURE() << text;
+        } catch (const ScenarioError& e) {
+            EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
+        }
+    }
+    // A device or an endless stream is not read until memory runs out.
+    try {
+        loadScenario("/dev/zero");
+        ADD_FAILURE();
+    } catch (const ScenarioError& e) {
+        EXPECT_NE(std::string(e.what()).find("это устройство"), std::string::npos) << e.what();
+    }
+}
+
 } // namespace
 } // namespace tralvex::sim
