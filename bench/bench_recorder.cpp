@@ -1,8 +1,10 @@
 // A day of chart recording (both channels, one point per 10 ms: 8.64 million points each) on a
 // 1400 x 1000 chart: appending a frame and redrawing at several zoom levels, a full-range redraw,
-// the record's memory per point, and the same chart handed every point (a naive port).
+// the record's memory per point, the same chart handed every point (a naive port), and what the
+// crash journal adds to each frame.
 #include "chart.h"
 #include "chart_series.h"
+#include "recorder_journal_writer.h"
 #include "recorder_record.h"
 
 #include <QApplication>
@@ -11,6 +13,8 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
@@ -151,5 +155,55 @@ void BM_NaiveAllPointsFullRepaint(benchmark::State& state) {
     state.counters["bytes_per_point"] = static_cast<double>(sizeof(QCPGraphData));
 }
 BENCHMARK(BM_NaiveAllPointsFullRepaint)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A journal in a folder of its own under the system's temporary folder.
+struct JournalFile {
+    std::filesystem::path folder;
+    JournalFile() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "bench-journal-XXXXXX").string();
+        folder = mkdtemp(pattern.data());
+    }
+    ~JournalFile() { std::filesystem::remove_all(folder); }
+    std::filesystem::path path() const { return folder / "recorder.journal"; }
+};
+
+constexpr tralvex::RecorderJournalHead kJournalHead{.channelA = true, .channelB = true, .tag = 1, .period = kPeriod};
+
+// What the window thread pays per frame (256 points of both channels) for the journal: the
+// points encoded and checked into memory; the writer's thread puts them on the disk every 2 s.
+void BM_RecorderJournalAppendFrame(benchmark::State& state) {
+    JournalFile file;
+    tralvex::RecorderJournalWriter writer(file.path(), kJournalHead);
+    std::vector<double> fa(kFrame), fb(kFrame);
+    for (std::size_t i = 0; i < kFrame; ++i) {
+        fa[i] = signalA(i);
+        fb[i] = signalB(i);
+    }
+    for (auto _ : state)
+        writer.append(fa, fb);
+    writer.discard();
+}
+BENCHMARK(BM_RecorderJournalAppendFrame)->Unit(benchmark::kMicrosecond);
+
+// The writer thread's work for one flush of state.range(0) frames: write and fdatasync. It
+// never runs on the window thread; shown to size the flush interval.
+void BM_RecorderJournalFlush(benchmark::State& state) {
+    JournalFile file;
+    tralvex::RecorderJournalWriter writer(file.path(), kJournalHead, std::chrono::hours(1));
+    std::vector<double> fa(kFrame), fb(kFrame);
+    for (std::size_t i = 0; i < kFrame; ++i) {
+        fa[i] = signalA(i);
+        fb[i] = signalB(i);
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int f = 0; f < state.range(0); ++f)
+            writer.append(fa, fb);
+        state.ResumeTiming();
+        writer.flush();
+    }
+    writer.discard();
+}
+BENCHMARK(BM_RecorderJournalFlush)->Arg(1)->Arg(8)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

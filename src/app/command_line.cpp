@@ -5,6 +5,7 @@ namespace tralvex {
 CommandLine parseCommandLine(const QStringList& arguments) {
     static const QString option = QStringLiteral("--simulator");
     static const QString screenshot = QStringLiteral("--screenshot");
+    static const QString recover = QStringLiteral("--recover-journal");
     CommandLine line;
     for (qsizetype i = 0; i < arguments.size(); ++i) {
         const QString& argument = arguments[i];
@@ -17,6 +18,10 @@ CommandLine parseCommandLine(const QStringList& arguments) {
             line.help = true;
         } else if (argument == QLatin1String("--version")) {
             line.version = true;
+        } else if (argument == recover || argument.startsWith(recover + '=')) {
+            line.recoverJournal = argument == recover ? arguments.value(++i) : argument.mid(recover.size() + 1);
+            if (line.recoverJournal.isEmpty())
+                line.error = QStringLiteral("Параметру --recover-journal нужно имя файла.");
         } else if (argument == screenshot || argument.startsWith(screenshot + '=')) {
             const QString value = argument == screenshot ? arguments.value(++i) : argument.mid(screenshot.size() + 1);
             const qsizetype equals = value.indexOf('=');
@@ -37,6 +42,9 @@ QString commandLineUsage(const QString& helpFile) {
                           "\n"
                           "  --simulator            встроенный имитатор прибора вместо USB\n"
                           "  --simulator=файл.ini   имитатор со сценарием из файла\n"
+                          "  --recover-journal=файл.dat\n"
+                          "                         сохранить в файл запись самописца, прерванную\n"
+                          "                         сбоем программы, и завершить работу\n"
                           "  -QZWV                  показать пункт меню «Калибровка»\n"
                           "  -h, --help             показать эту справку\n"
                           "  --version              показать версию программы\n"

@@ -14,6 +14,10 @@ namespace tralvex {
 // program before any window exists. Every other argument is one of the instrument's own
 // parameters, kept in order (the first may be the calibration switch).
 //
+// "--recover-journal=FILE.dat" saves a recording that a crash cut short (the recorder's journal
+// in the data folder) to FILE.dat, through the recorder page as opening and saving it by hand
+// would, and ends the program without showing the window.
+//
 // "--screenshot NAME=FILE" (repeatable, not in the usage text) opens the window NAME, saves a
 // picture of it to FILE and quits once every picture is written: scripts/help-screenshots.sh
 // renews the help's pictures with it.
@@ -23,6 +27,7 @@ struct CommandLine {
     QStringList parameters;
     bool help = false;
     bool version = false;
+    QString recoverJournal;                               // --recover-journal: the file to save to
     std::vector<std::pair<QString, QString>> screenshots; // (window name, file)
     QString error;                                        // a malformed option, in Russian
 };

@@ -88,6 +88,21 @@ std::optional<int> answerOnConsole(int argc, char** argv) {
     return std::nullopt;
 }
 
+// --recover-journal: the window is made but not shown, so no instrument is opened and no settings
+// are read or written; whatever would be a box goes to the console, and an existing file is kept.
+int recoverJournal(UsbSession& session, const MainWindowOptions& options, const QString& fileName) {
+    setErrorReporter([](QWidget*, const QString& text) { std::fprintf(stderr, "%s\n", qPrintable(text)); });
+    TfmMain fmMain(session, options);
+    fmMain.setQuestionFunction([](const QString&) { return false; });
+    try {
+        fmMain.recoverJournalTo(fileName);
+    } catch (const std::exception& error) {
+        reportError(nullptr, error);
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -125,6 +140,12 @@ int main(int argc, char** argv) {
         options.folders.dialogsRoot = screenshotFolder.path().toStdString();
     }
     options.parameters = line.parameters;
+
+    if (!line.recoverJournal.isEmpty()) {
+        const int recovered = recoverJournal(session, options, line.recoverJournal);
+        session.UsbClose();
+        return recovered;
+    }
 
     int result = 0;
     {

@@ -1,5 +1,7 @@
 // The application ends on SIGTERM and SIGINT as it does when its window is closed: exit code 0,
 // the settings file written, within 300 ms of the signal.
+#include "app_copy.h"
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -7,13 +9,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <string>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
-
-extern char** environ;
 
 namespace {
 
@@ -29,34 +28,14 @@ unsigned long long caughtSignals(pid_t pid) {
     return 0;
 }
 
-// A copy of the application in a folder of its own: it keeps its settings beside itself.
-struct AppCopy {
-    AppCopy() {
-        std::string pattern = (fs::temp_directory_path() / "tralvex-app-XXXXXX").string();
-        folder = mkdtemp(pattern.data());
-        std::error_code linked;
-        fs::create_hard_link(TRALVEX_APP_PATH, folder / "tralvex", linked);
-        if (linked)
-            fs::copy_file(TRALVEX_APP_PATH, folder / "tralvex");
-    }
-    ~AppCopy() { fs::remove_all(folder); }
-
-    pid_t start() const {
-        const std::string program = (folder / "tralvex").string();
-        const char* argv[] = {program.c_str(), "--simulator", nullptr};
-        pid_t pid = -1;
-        posix_spawn(&pid, program.c_str(), nullptr, nullptr, const_cast<char**>(argv), environ);
-        return pid;
-    }
-    fs::path folder;
-};
+using tralvex::testing::AppCopy;
 
 TEST(Application, EndsOnSigtermAndSigintWritingItsSettings) {
     // The leak scan of the sanitizer build at exit is not the application's own shutdown.
     setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
     for (int signal : {SIGTERM, SIGINT}) {
         AppCopy app;
-        const pid_t pid = app.start();
+        const pid_t pid = app.start({"--simulator"});
         ASSERT_GT(pid, 0);
         // Ready once it handles the signal itself (the window is up by then).
         const unsigned long long bit = 1ULL << (signal - 1);

@@ -59,6 +59,7 @@ void RecPage::startRecording() {
     RecordAutoStopSeconds = stop.seconds;
     averageA.reset(RecordTag);
     averageB.reset(RecordTag);
+    startJournal();
     setRecordingControlsEnabled(false);
     ctx.shell.setOtherPagesEnabled(this, false);
     if (isRecording())
@@ -109,16 +110,17 @@ void RecPage::ProcessRecorderFrame(const Frame& raw) {
     acq.ConvertFrame(RawFrame);
     // RecorderAveraging appends every sample at Tag 1 and carries partial means otherwise; the
     // record places point k at k x RecordPeriod, which is start + i x RecordPeriod at Tag 1.
+    pointsA.clear();
+    pointsB.clear();
     if (acq.ChannelOnA) {
-        points.clear();
-        averageA.add(acq.valid(acq.VoltsA), points);
-        recordA.append(points);
+        averageA.add(acq.valid(acq.VoltsA), pointsA);
+        recordA.append(pointsA);
     }
     if (acq.ChannelOnB) {
-        points.clear();
-        averageB.add(acq.valid(acq.VoltsB), points);
-        recordB.append(points);
+        averageB.add(acq.valid(acq.VoltsB), pointsB);
+        recordB.append(pointsB);
     }
+    appendToJournal();
 
     if (!timerRecNoSetMinMax->isActive()) {
         if (RecordTag == 1) {
@@ -148,6 +150,7 @@ void RecPage::RecorderRunFinished() {
 }
 
 void RecPage::endRecording() {
+    endJournal();
     ctx.usb.setReadTimeout(UsbSession::DefaultReadTimeout);
     // The reset ends the instrument's stream.
     ctx.usb.UsbReset(ctx.acq.Adc8Bit);

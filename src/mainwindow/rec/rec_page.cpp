@@ -8,6 +8,7 @@
 #include "common/signal_text.h"
 #include "rec/rec_rules.h"
 #include "rec/rec_worker.h"
+#include "recorder_journal_writer.h"
 #include "shell/settings_table.h"
 #include "speed_button.h"
 
@@ -98,6 +99,8 @@ void RecPage::clear() {
     recordB.clear(RecordPeriod);
     srRec_Ch1->clear();
     srRec_Ch2->clear();
+    if (journal)
+        startJournal();
     sbRecOnCh1Click();
 }
 

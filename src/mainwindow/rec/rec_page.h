@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class QButtonGroup;
@@ -28,6 +29,7 @@ extern const char* const kRecorderStreamEndedText;
 
 class Chart;
 class MarkerOverlay;
+class RecorderJournalWriter;
 class Series;
 class SpeedButton;
 class TWaitDataRecThread;
@@ -42,9 +44,13 @@ class TWaitDataRecThread;
 // columns, so a day of recording draws as fast as a few seconds. The "series" questions (point
 // count, last time, value at a time) are asked of the records.
 //
+// While a recording runs, its points also go to a journal file (the shell names it), so a crash
+// loses at most the last seconds; a clean end of the recording removes it.
+//
 // Sources: rec_page.cpp (construction, settings, page switch, closing), rec_layout.cpp
-// (widgets), rec_capture.cpp (run cycle, frame processing, drawing), rec_view.cpp (time base,
-// ranges, channels, scrolling, markers), rec_worker.cpp, rec_rules.cpp (rules without a window).
+// (widgets), rec_capture.cpp (run cycle, frame processing, drawing), rec_journal.cpp (the crash
+// journal), rec_view.cpp (time base, ranges, channels, scrolling, markers), rec_worker.cpp,
+// rec_rules.cpp (rules without a window).
 class RecPage : public QWidget, public MainPage {
     Q_OBJECT
 
@@ -66,7 +72,8 @@ public:
     // Ends a running recording at once without deadlocking on the hand-over; the page is idle
     // afterwards.
     void stopForClose() override;
-    // Empties the record and re-runs channel A's handler.
+    // Empties the record and re-runs channel A's handler; a running recording's journal starts
+    // again with the record.
     void clear() override;
     // The sample count and period follow the width: channel A's handler.
     void adcWidthChanged() override { sbRecOnCh1Click(); }
@@ -134,6 +141,14 @@ private:
     void setRecordingControlsEnabled(bool enabled);
     std::uint32_t tickMs() const;
 
+    // rec_journal.cpp
+    // A new journal for the recording that starts now (none when the shell names no file).
+    void startJournal();
+    // The points of the frame just processed; a failed write is told once, after the frame.
+    void appendToJournal();
+    // The recording ended cleanly: its journal is removed.
+    void endJournal();
+
     // rec_view.cpp
     void voltDivClick(int channel, SpeedButton* button);
     void zeroChange(int channel);
@@ -193,10 +208,11 @@ private:
     // The accumulators: a partial mean per channel carried across frames.
     RecorderAveraging averageA, averageB;
     RecorderRecord recordA, recordB;
-    std::vector<double> points, xs, ys; // scratch, reused frame after frame
-    int drawnColumns = 0;               // plot width the series were last reduced for
+    std::vector<double> pointsA, pointsB, xs, ys; // scratch, reused frame after frame
+    int drawnColumns = 0;                         // plot width the series were last reduced for
 
     TWaitDataRecThread* RecordWorker = nullptr;
+    std::unique_ptr<RecorderJournalWriter> journal; // while recording
     Frame RawFrame{};
     bool closing = false;
 };

@@ -146,7 +146,11 @@ void TfmMain::openDataFile(const QString& fileName) {
     const std::filesystem::path path = toPath(fileName);
     const DataFileContent file = runInBackground(this, QStringLiteral("Чтение файла ") + fileName + QStringLiteral("…"),
                                                  [path] { return LoadDataFile(path); });
-    const auto formatError = [&path] { return UserError(DataFileFormatError(path.string())); };
+    openDataContent(file, fileName);
+}
+
+void TfmMain::openDataContent(const DataFileContent& file, const QString& fileName) {
+    const auto formatError = [&fileName] { return UserError(DataFileFormatError(fileName.toStdString())); };
 
     int index = -1;
     for (std::size_t i = 0; i < pages_.size(); ++i) {

@@ -146,6 +146,12 @@ void TfmMain::runStartDevice() {
     } catch (const std::exception& error) {
         reportError(this, error);
     }
+    // A recording a crash cut short is offered once the window and the instrument are ready.
+    try {
+        offerAbandonedJournal();
+    } catch (const std::exception& error) {
+        reportError(this, error);
+    }
     deviceStartDone_ = true;
     emit deviceStartFinished();
 }

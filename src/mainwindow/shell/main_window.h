@@ -106,6 +106,9 @@ public:
     // The tool windows keep their own folders; these read and set them there.
     QString dialogFolder(const QString& dialogName) const override;
     void setDialogFolder(const QString& dialogName, const QString& folder) override;
+    // data/recorder.journal under the dialogs' root folder (not a remembered dialog folder, which
+    // may lie on a stick that is gone at the next start).
+    std::filesystem::path recorderJournalFile() const override;
 
     bool deviceStartDone() const { return deviceStartDone_; }
 
@@ -113,6 +116,18 @@ public:
     // with the text the user sees. Saving returns false when the user keeps an existing file.
     bool saveDataFile(QString fileName);
     void openDataFile(const QString& fileName);
+    // Content already read and checked, shown on its page as an opened file is; `fileName` names
+    // it in the format error.
+    void openDataContent(const DataFileContent& file, const QString& fileName);
+
+    // A recording cut short by a crash (its journal left in the data folder) is kept as a
+    // recorder data file in that folder, the journal removed, and the user asked whether to open
+    // it on the recorder page. The device start-up runs this last.
+    void offerAbandonedJournal();
+    // --recover-journal: the abandoned journal opened on the recorder page as the offer's "Yes"
+    // does and saved to `fileName` as "Сохранить" does, the journal removed. Throws UserError when
+    // there is none, it cannot be read, or the file exists already.
+    void recoverJournalTo(const QString& fileName);
     // The picture commands after their dialogs. A name with none of the kind's extensions gets the
     // one of the format chosen in the dialog (index into the dialog's filters; SVG and PNG first).
     // Returns the file written, or "" when the user keeps an existing file; throws UserError.

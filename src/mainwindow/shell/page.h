@@ -43,6 +43,8 @@ public:
     // a frame that keeps none gives "".
     virtual QString dialogFolder(const QString& /*dialogName*/) const { return {}; }
     virtual void setDialogFolder(const QString& /*dialogName*/, const QString& /*folder*/) {}
+    // Where the recorder keeps the journal of a running recording; "" for none.
+    virtual std::filesystem::path recorderJournalFile() const { return {}; }
     // The ADC width changed: every analogue page re-runs its channel-A handler.
     virtual void adcWidthChanged() = 0;
     // The "Задать..." buttons of the analogue pages: the filter designer for a channel. A frame
