@@ -23,6 +23,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <optional>
 
 namespace tralvex {
 
@@ -53,28 +54,29 @@ void TfmClbr::btCalibrationClick() {
         return;
     // Every number is read and the table checked before anything changes.
     CalibrationFitInput input;
-    auto check = [this](const QString& text, bool ok) {
-        if (!ok)
-            showError(clbr::notANumberText(text));
-        return ok;
+    // A text that is no finite number is refused naming its edit or cell.
+    auto read = [this](const QString& text, const QString& caption, double& out) {
+        QString why;
+        const std::optional<double> value = readNumberField(text, {.caption = caption}, &why);
+        if (!value)
+            showError(why);
+        out = value.value_or(0.0);
+        return value.has_value();
     };
-    auto read = [&check](const QString& text, double& out) {
-        bool ok = false;
-        out = parseUserNumber(text, &ok);
-        return check(text, ok);
-    };
-    auto readCoefficient = [&check](const QLineEdit* edit, double& out) {
+    auto readCoefficient = [&read](const QLineEdit* edit, const QString& caption, double& out) {
         bool ok = false;
         out = clbr::coefficientValue(edit, &ok);
-        return check(edit->text(), ok);
+        return ok || read(edit->text(), caption, out);
     };
-    if (!readCoefficient(edU0, input.oldU0) || !readCoefficient(edK, input.oldK))
+    if (!readCoefficient(edU0, QStringLiteral("Uo= (Старые)"), input.oldU0) ||
+        !readCoefficient(edK, QStringLiteral("K = (Старые)"), input.oldK))
         return;
     const int n = dataRowCount();
     input.measured.resize(n);
     input.reference.resize(n);
     for (int r = 0; r < n; ++r)
-        if (!read(cellText(r, ColMeasured), input.measured[r]) || !read(cellText(r, ColReference), input.reference[r]))
+        if (!read(cellText(r, ColMeasured), QStringLiteral("Uиз, строка %1").arg(r + 1), input.measured[r]) ||
+            !read(cellText(r, ColReference), QStringLiteral("Uэ, строка %1").arg(r + 1), input.reference[r]))
             return;
     input.byEndPoints = cbByEndPoint->isChecked();
     CalibrationFitPlan plan;

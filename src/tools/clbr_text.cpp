@@ -63,8 +63,4 @@ QString roundedText(double value, int decimals) {
     return numberText(RoundHalfEven(value * scale) / scale);
 }
 
-QString notANumberText(const QString& text) {
-    return QStringLiteral("\"%1\" не является числом.").arg(text);
-}
-
 } // namespace tralvex::clbr

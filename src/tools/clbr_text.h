@@ -29,7 +29,4 @@ double coefficientValue(const QLineEdit* edit, bool* ok);
 // The value rounded to the given number of decimals (half to even), as numberText shows it.
 QString roundedText(double value, int decimals);
 
-// The conversion error shown when a cell or edit does not hold a number.
-QString notANumberText(const QString& text);
-
 } // namespace tralvex::clbr

@@ -295,18 +295,14 @@ QString TfmFiltr::numberText(double value) const {
     return locale.toString(value, 'g', 15);
 }
 
-double TfmFiltr::editValue(QLineEdit* edit) const {
-    const QString text = edit->text().trimmed();
-    bool ok = false;
-    const double v = parseUserNumber(text, &ok);
-    if (!ok)
-        throw UserError("\"" + text.toStdString() + "\" не является правильным числом");
-    return v;
+// Any finite number is taken: the axis limits hold it to their range.
+double TfmFiltr::editValue(QLineEdit* edit, const char* caption) const {
+    return requireNumberField(edit->text(), {.caption = QString::fromUtf8(caption)});
 }
 
 void TfmFiltr::ApplyKmax() {
     try {
-        tralvex::ApplyKmax(response(), editValue(edKmax));
+        tralvex::ApplyKmax(response(), editValue(edKmax, "Kmax="));
         chFiltr->setMinMax(Chart::Axis::Left, response().Kmin, response().Kmax);
         edKmax->setText(numberText(response().Kmax));
     } catch (const UserError& error) {
@@ -317,7 +313,7 @@ void TfmFiltr::ApplyKmax() {
 
 void TfmFiltr::ApplyKmin() {
     try {
-        tralvex::ApplyKmin(response(), editValue(edKmin));
+        tralvex::ApplyKmin(response(), editValue(edKmin, "Kmin="));
         chFiltr->setMinMax(Chart::Axis::Left, response().Kmin, response().Kmax);
         edKmin->setText(numberText(response().Kmin));
     } catch (const UserError& error) {
@@ -328,7 +324,7 @@ void TfmFiltr::ApplyKmin() {
 
 void TfmFiltr::ApplyFmax() {
     try {
-        tralvex::ApplyFmax(response(), editValue(edFmax));
+        tralvex::ApplyFmax(response(), editValue(edFmax, "Fmax="));
         showFrequencyAxis();
         DrawResponse();
         edFmax->setText(numberText(response().Fmax));

@@ -105,7 +105,7 @@ private:
     void setStatusText(const QString& text);
     void showError(const QString& text);
     // A typed number, with a comma or a point; UserError otherwise.
-    double editValue(QLineEdit* edit) const;
+    double editValue(QLineEdit* edit, const char* caption) const;
     QString numberText(double value) const;
 
     FreqResponses& responses_;

@@ -1,5 +1,8 @@
 #include "numbers.h"
 
+#include "user_error.h"
+
+#include <QLineEdit>
 #include <QLocale>
 
 #include <cmath>
@@ -21,6 +24,71 @@ double parseUserNumber(const QString& text, bool* ok) {
     if (ok)
         *ok = good;
     return good ? value : 0.0;
+}
+
+namespace {
+
+QString boundText(double value) {
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    // The minus the user types, not the locale's typographic one.
+    return locale.toString(value, 'g', 15).replace(QChar(0x2212), QLatin1Char('-'));
+}
+
+QString rangeText(const NumberField& field) {
+    QString text = field.integer ? QStringLiteral("Введите целое число") : QStringLiteral("Введите число");
+    const bool low = std::isfinite(field.low);
+    const bool high = std::isfinite(field.high);
+    if (low && high)
+        text += QStringLiteral(" от %1 до %2").arg(boundText(field.low), boundText(field.high));
+    else if (low)
+        text += QStringLiteral(" не меньше %1").arg(boundText(field.low));
+    else if (high)
+        text += QStringLiteral(" не больше %1").arg(boundText(field.high));
+    if ((low || high) && !field.unit.isEmpty())
+        text += QLatin1Char(' ') + field.unit;
+    return text + QLatin1Char('.');
+}
+
+} // namespace
+
+std::optional<double> readNumberField(const QString& text, const NumberField& field, QString* why) {
+    const QString typed = text.trimmed();
+    const QString name = QStringLiteral("Поле «%1»").arg(field.caption);
+    QString problem;
+    bool ok = false;
+    const double value = parseUserNumber(typed, &ok);
+    if (typed.isEmpty())
+        problem = name + QStringLiteral(" не заполнено.");
+    else if (!ok || (field.integer && value != std::trunc(value)))
+        problem = name + QStringLiteral(": «%1» не является %2.")
+                             .arg(typed, field.integer ? QStringLiteral("целым числом") : QStringLiteral("числом"));
+    else if (value < field.low || value > field.high)
+        problem = name + QStringLiteral(": %1 вне допустимых пределов.").arg(typed);
+    else
+        return value;
+    if (why)
+        *why = problem + QStringLiteral("\r\n") + rangeText(field);
+    return std::nullopt;
+}
+
+double requireNumberField(const QString& text, const NumberField& field) {
+    QString why;
+    const std::optional<double> value = readNumberField(text, field, &why);
+    if (!value)
+        throw UserError(why.toStdString());
+    return *value;
+}
+
+double requireNumberField(QLineEdit* edit, const NumberField& field) {
+    QString why;
+    const std::optional<double> value = readNumberField(edit->text(), field, &why);
+    if (!value) {
+        edit->setFocus();
+        edit->selectAll();
+        throw UserError(why.toStdString());
+    }
+    return *value;
 }
 
 bool isDecimalSeparatorKey(QChar c) {

@@ -10,6 +10,7 @@
 #include "user_error.h"
 
 #include <QAction>
+#include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -131,6 +132,44 @@ TEST(LanGenerator, EachEditChangesThePatternTheTableAndTheTrace) {
     EXPECT_EQ(w.steps(4, 6), (std::vector<int>{0x11, 0x12, 0}));
     EXPECT_EQ(w.lan->generatorSelection().top, 7);
     w.expectShown(5);
+}
+
+// A channel edit holds one of 0..7 and the step edit one of 1..9: a pasted other character does not
+// get in, and whatever else the edit holds refuses the command, naming the edit, instead of
+// working on another channel or step than the one asked for.
+TEST(LanGenerator, ChannelAndStepEditsRefuseWhatIsNoChannelOrStep) {
+    GenWindow w;
+    w.setPattern(ramp);
+    auto* ch0 = w.find<QLineEdit>("edLANGeneratorCh0");
+    QApplication::clipboard()->setText(QStringLiteral("9"));
+    ch0->selectAll();
+    ch0->paste();
+    EXPECT_EQ(ch0->text().toStdString(), "0");
+
+    const struct {
+        const char* edit;
+        const char* button;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"edLANGeneratorCh0", "spbtLANGeneratorCh0", "8", "Поле «Канал (Кн.=0)»: 8 вне допустимых пределов."},
+        {"edLANGeneratorCh1", "spbtLANGeneratorCh1", "x", "Поле «Канал (Кн.=1)»: «x» не является целым числом."},
+        {"edLANGeneratorChInv", "spbtLANGeneratorChInv", "-", "Поле «Канал (Кн.=~)»: «-» не является целым числом."},
+        {"edLANGeneratorChMulti", "spbtLANGeneratorChMulti", "9", "Поле «Канал (Кн.×)»: 9 вне допустимых пределов."},
+        {"spbtLANGeneratorStep", "spbtLANGeneratorINC", "0", "Поле «Шаг (INC / DEC)»: 0 вне допустимых пределов."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        w.errors.clear();
+        w.lan->selectGeneratorRows(1, 4);
+        w.find<QLineEdit>(QString::fromLatin1(c.edit))->setText(QString::fromLatin1(c.text));
+        w.click(c.button);
+        ASSERT_EQ(w.errors.size(), 1u);
+        EXPECT_EQ(w.errors[0].rfind(c.message, 0), 0u) << w.errors[0];
+        for (int k = 0; k < 1024; ++k)
+            ASSERT_EQ(w.step(k), ramp(k)) << "step " << k;
+        w.find<QLineEdit>(QString::fromLatin1(c.edit))->setText(QStringLiteral("1"));
+    }
 }
 
 TEST(LanGenerator, DirectEditTakesTypedCellsAndLocksTheBlockButtons) {

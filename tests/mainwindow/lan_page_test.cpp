@@ -199,6 +199,44 @@ TEST(LanPage, SearchFindsTheValueForwardAndBackwardOrSaysWhyNot) {
     EXPECT_EQ(w.state().LastFoundIndex, 100);
 }
 
+// A search field that holds no value of its kind refuses the search, naming the field; the value
+// searched for and the fields stay as they were, and the field stays marked as edited.
+TEST(LanPage, SearchFieldsRefuseWhatIsNoValueOfTheirKind) {
+    LanWindow w;
+    w.click("spbtLANModeBusA");
+    w.run();
+    w.find<QRadioButton>("rbLANFindSourceBusB")->setChecked(true);
+    const struct {
+        const char* edit;
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"edLANFindDEC", "", "Поле «DEC:» не заполнено."},
+        {"edLANFindDEC", "-5", "Поле «DEC:»: -5 вне допустимых пределов."},
+        {"edLANFindDEC", "1e3", "Поле «DEC:»: 1e3 вне допустимых пределов."},
+        {"edLANFindHEX", "G1", "Поле «HEX:»: «G1» не является шестнадцатеричным числом."},
+        {"edLANFindBIN", "12", "Поле «BIN:»: «12» не является двоичным числом."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.edit);
+        auto* field = w.find<QLineEdit>(QString::fromLatin1(c.edit));
+        QTest::keyClick(field, Qt::Key_End); // marks the field as edited
+        field->setText(QString::fromLatin1(c.text));
+        w.errors.clear();
+        w.click("spbtOpenLANFindForward");
+        ASSERT_EQ(w.errors.size(), 1u);
+        EXPECT_EQ(w.errors[0].rfind(c.message, 0), 0u) << w.errors[0];
+        EXPECT_EQ(w.state().SearchValue, 0);
+        EXPECT_EQ(w.state().LastFoundIndex, -1);
+        EXPECT_EQ(w.find<QLineEdit>("edLANFindBIN")->text(),
+                  c.edit == std::string("edLANFindBIN") ? c.text : "00000000");
+        // Still marked: the next search is refused the same way.
+        w.click("spbtOpenLANFindForward");
+        EXPECT_EQ(w.errors.size(), 2u);
+        field->setText(c.edit == std::string("edLANFindBIN") ? "00000000" : "0");
+    }
+}
+
 TEST(LanPage, MarkerReadoutsShowBothBusesUnderEachMarker) {
     LanWindow w;
     w.click("spbtLANModeBusA");

@@ -21,6 +21,7 @@
 #include <QTabWidget>
 #include <QToolButton>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -242,6 +243,55 @@ TEST(UartWindow, RefusedGenerationNamesTheReasonAndChangesNothing) {
     ASSERT_EQ(w.errors.size(), 1u);
     EXPECT_EQ(w.errors[0], "Задайте, пожалуйста, скорость обмена в пределах 300 - 115 200 бод.");
     EXPECT_EQ(w.lan->logic().BusBSamples, before);
+}
+
+// Each generator's rate field takes only a whole number in its range; anything else (typed past
+// the digit filter by a program or read from a list) is refused with that window's texts and the
+// pattern stays as it was.
+TEST(ProtocolWindows, RateFieldsRefuseWhatIsNoRateInRange) {
+    AnalyzerBench w;
+    const auto before = w.lan->logic().BusBSamples;
+    struct Window {
+        QWidget* form;
+        const char* first; // two generator channels
+        const char* second;
+        std::function<void(const QString&)> setRate;
+        std::function<QString()> rate;
+        std::string notInteger;
+        std::string outOfRange;
+    };
+    TfmLAN_UART* uart = w.lan->uartWindow();
+    TfmLAN_SPI* spi = w.lan->spiWindow();
+    TfmLAN_I2C* i2c = w.lan->i2cWindow();
+    auto list = [](QWidget* form) { return child<QComboBox>(form, "cbBaud"); };
+    const Window windows[] = {
+        {uart, "cbChTxD", "cbChRxD", [&](const QString& t) { list(uart)->setCurrentText(t); },
+         [&] { return list(uart)->currentText(); }, "Задана не верная скорость обмена.",
+         "Задайте, пожалуйста, скорость обмена в пределах 300 - 115 200 бод."},
+        {spi, "cbChMOSI", "cbChSCK", [&](const QString& t) { child<QLineEdit>(spi, "edBaud")->setText(t); },
+         [&] { return child<QLineEdit>(spi, "edBaud")->text(); }, "Задана не верная тактовая частота.",
+         "Задайте, пожалуйста, тактовую частоту в пределах 5 - 500 кГц."},
+        {i2c, "cbChSDA", "cbChSCL", [&](const QString& t) { list(i2c)->setCurrentText(t); },
+         [&] { return list(i2c)->currentText(); }, "Задана не верная скорость передачи.",
+         "Задайте, пожалуйста, скорость передачи в пределах 10 - 400 кбит/с."},
+    };
+    for (const Window& win : windows) {
+        child<QComboBox>(win.form, win.first)->setCurrentIndex(8);
+        child<QComboBox>(win.form, win.second)->setCurrentIndex(9);
+        for (const char* text : {"", "abc", "-5", "0", "nan", "1e300", "99999999999"}) {
+            win.setRate(QString::fromLatin1(text));
+            const std::string shown = win.rate().toStdString(); // the field keeps at most its length
+            const bool integer =
+                !shown.empty() && shown.find_first_not_of("-0123456789") == std::string::npos && shown.size() < 10;
+            w.errors.clear();
+            QTest::mouseClick(child<QPushButton>(win.form, "spbtCode"), Qt::LeftButton);
+            ASSERT_EQ(w.errors.size(), 1u) << text;
+            EXPECT_EQ(w.errors[0], integer ? win.outOfRange
+                                           : win.notInteger + "\n" + shown + " - не является правильным целым числом.")
+                << text;
+            EXPECT_EQ(w.lan->logic().BusBSamples, before) << text;
+        }
+    }
 }
 
 TEST(SpiWindow, DecodesATransactionFromChipSelect) {

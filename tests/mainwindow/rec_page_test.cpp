@@ -276,6 +276,33 @@ TEST(RecPage, HoursAboveFortyBecomeForty) {
     EXPECT_EQ(w.count(1), 39u * 256u); // 99.84 s round to 100
 }
 
+// Only a whole number the edit can hold starts a recording (pasted text gets past the key filter):
+// anything else is refused naming the edit, nothing is sent and the record shown stays.
+TEST(RecPage, AnAutoStopTimeThatIsNoWholeNumberIsRefused) {
+    RecWindow w;
+    w.recordFor(0);
+    const std::size_t kept = w.count(1);
+    const std::size_t starts = w.recorderStarts().size();
+    ASSERT_GT(kept, 0u);
+    for (const char* text : {"abc", "-5", "1,5", "nan", "inf", "1e300"}) {
+        w.errors.clear();
+        w.setAutoStop(true, QString::fromUtf8(text));
+        w.click("spbtRecRun");
+        ASSERT_EQ(w.errors.size(), 1u) << text;
+        EXPECT_EQ(w.errors[0].rfind("Поле «Автоостанов через»", 0), 0u) << w.errors[0];
+        EXPECT_NE(w.errors[0].find("от 0 до 999"), std::string::npos) << w.errors[0];
+        EXPECT_TRUE(w.idle()) << text;
+        EXPECT_FALSE(w.button("spbtRecRun")->isDown()) << text;
+        EXPECT_TRUE(w.find<QLineEdit>("edRecAvtoStopTime")->isEnabled()) << text;
+        EXPECT_EQ(w.count(1), kept) << text;
+        EXPECT_EQ(w.recorderStarts().size(), starts) << text;
+    }
+    w.errors.clear();
+    w.recordFor(3);
+    EXPECT_TRUE(w.errors.empty());
+    EXPECT_EQ(w.recorderStarts().size(), starts + 1);
+}
+
 TEST(RecPage, AStreamThatStopsEndsTheRecordingAndKeepsThePoints) {
     RecWindow w;
     w.setAutoStop(false, "100");

@@ -188,7 +188,9 @@ TEST_F(ClbrWindowTest, RefusesTablesItCannotFitWithAClearMessageAndChangesNothin
     const Case cases[] = {
         {"one row", {"12", "12,1"}, "две строки"},
         {"0 V reference", {"12", "12,1", "0,01", "0"}, "строке 2"},
-        {"not a number", {"12", "12,1", "abc", "3"}, "\"abc\" не является числом."},
+        {"not a number", {"12", "12,1", "abc", "3"}, "Поле «Uиз, строка 2»: «abc» не является числом."},
+        {"no reference", {"12", "12,1", "11", "nan"}, "Поле «Uэ, строка 2»: «nan» не является числом."},
+        {"infinite", {"12", "12,1", "1e999", "3"}, "Поле «Uиз, строка 2»: «1e999» не является числом."},
     };
     for (const Case& c : cases) {
         table->clearContents();
@@ -201,6 +203,29 @@ TEST_F(ClbrWindowTest, RefusesTablesItCannotFitWithAClearMessageAndChangesNothin
         EXPECT_TRUE(errors.front().contains(QString::fromUtf8(c.textPart))) << c.name << errors.front().toStdString();
         EXPECT_EQ(cell(0, TfmClbr::ColCode), "") << c.name;
         EXPECT_EQ(window.ClbrNewU0(), kBuiltInCalibration[0]) << c.name;
+    }
+    // The old coefficients the codes are computed from.
+    const struct {
+        const char* edit;
+        const char* text;
+        const char* message;
+    } edits[] = {
+        {"edU0", "", "Поле «Uo= (Старые)» не заполнено."},
+        {"edK", "inf", "Поле «K = (Старые)»: «inf» не является числом."},
+    };
+    for (const auto& e : edits) {
+        table->clearContents();
+        for (int i = 0; i < 4; ++i)
+            setCell(i / 2, i % 2 == 0 ? TfmClbr::ColMeasured : TfmClbr::ColReference, i < 2 ? "12" : "13");
+        const QString kept = child<QLineEdit>(e.edit)->text();
+        child<QLineEdit>(e.edit)->setText(e.text);
+        errors.clear();
+        child<QPushButton>("btCalibration")->click();
+        EXPECT_FALSE(window.fitRunning()) << e.edit;
+        ASSERT_EQ(errors.size(), 1) << e.edit;
+        EXPECT_TRUE(errors.front().startsWith(QString::fromUtf8(e.message))) << errors.front().toStdString();
+        EXPECT_EQ(cell(0, TfmClbr::ColCode), "") << e.edit;
+        child<QLineEdit>(e.edit)->setText(kept);
     }
 }
 

@@ -215,6 +215,39 @@ TEST_F(FiltrWindow, AxisEditsKeepTheirLimits) {
     EXPECT_EQ(errors.size(), 2);
 }
 
+// An axis edit that holds no finite number changes nothing, says which edit it is and shows the
+// value in force again; a huge number is held to the axis range like any other.
+TEST_F(FiltrWindow, AxisEditsRefuseWhatIsNoNumberNamingTheEdit) {
+    window.openForChannel(true);
+    const TFreqResponse& r = responses.ResponseA;
+    const TFreqResponse before = r;
+    const struct {
+        const char* edit;
+        const char* caption;
+        const char* shown;
+    } edits[] = {{"edKmax", "Kmax=", "2"}, {"edKmin", "Kmin=", "0"}, {"edFmax", "Fmax=", "10000"}};
+    for (const auto& e : edits) {
+        for (const char* text : {"", "abc", "nan", "inf", "-inf", "1e999"}) {
+            errors.clear();
+            enter(e.edit, QString::fromLatin1(text));
+            ASSERT_EQ(errors.size(), 1) << e.edit << " " << text;
+            EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Поле «%1»").arg(QLatin1String(e.caption))))
+                << errors[0].toStdString();
+            EXPECT_EQ(edit(e.edit)->text(), e.shown) << e.edit << " " << text;
+        }
+    }
+    EXPECT_EQ(r.Kmax, before.Kmax);
+    EXPECT_EQ(r.Kmin, before.Kmin);
+    EXPECT_EQ(frequencies(r), frequencies(before));
+
+    errors.clear();
+    enter("edFmax", "1e300");
+    EXPECT_EQ(edit("edFmax")->text(), "200000");
+    enter("edKmin", "-1e300");
+    EXPECT_EQ(edit("edKmin")->text(), "0");
+    EXPECT_TRUE(errors.empty());
+}
+
 TEST_F(FiltrWindow, EndPointsAreDrawnWholeOnThePlotEdges) {
     window.openForChannel(true);
     QCustomPlot* plot = window.chart()->customPlot();

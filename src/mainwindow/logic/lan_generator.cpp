@@ -8,6 +8,7 @@
 #include "logic/generator_table_model.h"
 #include "logic/lan_page.h"
 #include "marker_overlay.h"
+#include "numbers.h"
 #include "speed_button.h"
 
 #include <QAction>
@@ -136,16 +137,23 @@ void LanPage::setGeneratorButtonsEnabled(bool enabled) {
 
 // --- block operations -------------------------------------------------------------------------------
 
-int LanPage::generatorChannel(QLineEdit* edit) const {
+// An empty edit takes its default; anything but a channel of the bus (or a step of 1..9) refuses
+// the edit instead of working on another channel than the one asked for.
+int LanPage::generatorChannel(QLineEdit* edit, const char* button) const {
     if (edit->text().isEmpty())
         edit->setText(QStringLiteral("0"));
-    return std::clamp(edit->text().toInt(), 0, 7);
+    return static_cast<int>(
+        requireNumberField(edit, {.caption = QStringLiteral("Канал (%1)").arg(QString::fromUtf8(button)),
+                                  .low = 0,
+                                  .high = 7,
+                                  .integer = true}));
 }
 
 int LanPage::generatorStep() const {
     if (spbtLANGeneratorStep->text().isEmpty())
         spbtLANGeneratorStep->setText(QStringLiteral("1"));
-    return std::clamp(spbtLANGeneratorStep->text().toInt(), 1, 9);
+    return static_cast<int>(requireNumberField(
+        spbtLANGeneratorStep, {.caption = QStringLiteral("Шаг (INC / DEC)"), .low = 1, .high = 9, .integer = true}));
 }
 
 void LanPage::applyGeneratorChange(logic::StepRange changed) {
@@ -160,10 +168,11 @@ void LanPage::generatorBlockClick(logic::BlockOp op) {
     QLineEdit* edit = op == logic::BlockOp::Channel0   ? edLANGeneratorCh0
                       : op == logic::BlockOp::Channel1 ? edLANGeneratorCh1
                                                        : edLANGeneratorChInv;
+    const char* button = op == logic::BlockOp::Channel0 ? "Кн.=0" : op == logic::BlockOp::Channel1 ? "Кн.=1" : "Кн.=~";
     const bool perChannel =
         op == logic::BlockOp::Channel0 || op == logic::BlockOp::Channel1 || op == logic::BlockOp::ChannelInvert;
     applyGeneratorChange(
-        logic::GeneratorBlockOp(state, generatorSelection(), op, perChannel ? generatorChannel(edit) : 0));
+        logic::GeneratorBlockOp(state, generatorSelection(), op, perChannel ? generatorChannel(edit, button) : 0));
 }
 
 void LanPage::spbtLANGeneratorINCClick(bool up) {
@@ -176,7 +185,7 @@ void LanPage::spbtLANGeneratorAllMultiClick() {
 
 void LanPage::spbtLANGeneratorChMultiClick() {
     applyGeneratorChange(
-        logic::GeneratorMultiply(state, generatorSelection(), generatorChannel(edLANGeneratorChMulti)));
+        logic::GeneratorMultiply(state, generatorSelection(), generatorChannel(edLANGeneratorChMulti, "Кн.×")));
 }
 
 void LanPage::spbtNewGeneratorDataClick() {

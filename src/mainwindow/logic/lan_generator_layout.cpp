@@ -13,6 +13,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -20,10 +21,14 @@ namespace tralvex {
 
 namespace {
 
-QLineEdit* makeDigitEdit(QWidget* parent, const QString& name, const QString& text, const QString& hint) {
+// One digit of `digits` ("0-7"), pasted text included (the key filter sees no pasted characters).
+QLineEdit* makeDigitEdit(QWidget* parent, const QString& name, const QString& text, const QString& hint,
+                         const char* digits) {
     auto* edit = new QLineEdit(text, parent);
     edit->setObjectName(name);
     edit->setMaxLength(1);
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[%1]?").arg(QLatin1String(digits))), edit));
     edit->setAlignment(Qt::AlignCenter);
     edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00")) + 12);
     setHint(edit, hint);
@@ -154,8 +159,8 @@ QWidget* LanPage::buildGenerator() {
     for (const auto& row : rows3) {
         SpeedButton* all = button(row.allName, row.allCaption, row.allHint);
         SpeedButton* ch = button(row.chName, row.chCaption, row.chHint);
-        QLineEdit* edit =
-            makeDigitEdit(grboxLANGenerator, QString::fromLatin1(row.editName), QStringLiteral("0"), channelHint);
+        QLineEdit* edit = makeDigitEdit(grboxLANGenerator, QString::fromLatin1(row.editName), QStringLiteral("0"),
+                                        channelHint, "0-7");
         *edits[r] = edit;
         const logic::BlockOp allOp = row.allOp;
         const logic::BlockOp chOp = row.chOp;
@@ -174,8 +179,8 @@ QWidget* LanPage::buildGenerator() {
     SpeedButton* chMulti = button("spbtLANGeneratorChMulti", "Кн.×",
                                   "Мультиплицировать (размножить) выделенный участок для выбранного канала до конца "
                                   "таблицы");
-    edLANGeneratorChMulti =
-        makeDigitEdit(grboxLANGenerator, QStringLiteral("edLANGeneratorChMulti"), QStringLiteral("0"), channelHint);
+    edLANGeneratorChMulti = makeDigitEdit(grboxLANGenerator, QStringLiteral("edLANGeneratorChMulti"),
+                                          QStringLiteral("0"), channelHint, "0-7");
     grid->addWidget(allMulti, r, 0);
     grid->addWidget(chMulti, r, 1);
     grid->addWidget(edLANGeneratorChMulti, r, 2);
@@ -191,7 +196,7 @@ QWidget* LanPage::buildGenerator() {
     inc->setTag(0);
     dec->setTag(1);
     spbtLANGeneratorStep = makeDigitEdit(grboxLANGenerator, QStringLiteral("spbtLANGeneratorStep"), QStringLiteral("1"),
-                                         QStringLiteral("Выберите шаг увеличения / уменьшения"));
+                                         QStringLiteral("Выберите шаг увеличения / уменьшения"), "1-9");
     grid->addWidget(inc, r, 0);
     grid->addWidget(dec, r, 1);
     grid->addWidget(spbtLANGeneratorStep, r, 2);

@@ -18,9 +18,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QVBoxLayout>
+
+#include <utility>
 
 namespace tralvex {
 
@@ -175,8 +178,13 @@ QWidget* LanPage::buildReadouts() {
     fg->addWidget(edLANFindHEX, 0, 3);
     fg->addWidget(makeCaption(find, QStringLiteral("DEC:")), 0, 4);
     fg->addWidget(edLANFindDEC, 0, 5);
-    for (QLineEdit* e : {edLANFindBIN, edLANFindHEX, edLANFindDEC})
+    // Each takes only its digits, pasted text included (the key filter sees no pasted characters).
+    const std::pair<QLineEdit*, const char*> digits[] = {
+        {edLANFindBIN, "[01]*"}, {edLANFindHEX, "[0-9A-Fa-f]*"}, {edLANFindDEC, "[0-9]*"}};
+    for (const auto& [e, pattern] : digits) {
         e->installEventFilter(this);
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QLatin1String(pattern)), e));
+    }
     rbLANFindSourceBusA = new QRadioButton(QStringLiteral("Шина А"), find);
     rbLANFindSourceBusA->setObjectName(QStringLiteral("rbLANFindSourceBusA"));
     rbLANFindSourceBusA->setChecked(true);

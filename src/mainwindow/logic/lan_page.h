@@ -231,7 +231,7 @@ private:
     void shiftPatch(bool right);
     void setGeneratorButtonsEnabled(bool enabled);
     // lan_generator.cpp / lan_generator_draw.cpp
-    int generatorChannel(QLineEdit* edit) const;
+    int generatorChannel(QLineEdit* edit, const char* button) const;
     int generatorStep() const;
     void applyGeneratorChange(logic::StepRange changed);
     void applyGeneratorSelection(logic::RowSelection selection);

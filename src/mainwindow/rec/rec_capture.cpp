@@ -46,6 +46,16 @@ void RecPage::spbtRecRunClick() {
 }
 
 void RecPage::startRecording() {
+    // The auto-stop time is checked before anything changes: a refused start keeps the record.
+    RecAutoStop stop;
+    try {
+        stop = RecAutoStopFromInput(edRecAvtoStopTime->text(), cbRecAvtoStopTimeDimersion->currentIndex());
+    } catch (const UserError&) {
+        spbtRecRun->setDown(false);
+        edRecAvtoStopTime->setFocus();
+        edRecAvtoStopTime->selectAll();
+        throw;
+    }
     applyToAcquisition();
     RecordPeriod = ctx.acq.SamplePeriod;
     RecordStartTick = tickMs();
@@ -53,8 +63,6 @@ void RecPage::startRecording() {
     recordB.clear(RecordPeriod);
     srRec_Ch1->clear();
     srRec_Ch2->clear();
-    const RecAutoStop stop =
-        RecAutoStopFromInput(edRecAvtoStopTime->text(), cbRecAvtoStopTimeDimersion->currentIndex());
     edRecAvtoStopTime->setText(stop.text);
     RecordAutoStopSeconds = stop.seconds;
     averageA.reset(RecordTag);

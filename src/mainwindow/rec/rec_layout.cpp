@@ -8,6 +8,7 @@
 #include "error_reporter.h"
 #include "marker_overlay.h"
 #include "rec/rec_page.h"
+#include "rec/rec_rules.h"
 #include "speed_button.h"
 
 #include <QButtonGroup>
@@ -18,6 +19,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpressionValidator>
 #include <QScrollBar>
 #include <QSlider>
 #include <QVBoxLayout>
@@ -253,7 +255,7 @@ QWidget* RecPage::buildControls() {
     auto* stopRow = new QHBoxLayout(stopBox);
     stopRow->setContentsMargins(0, 0, 0, 0);
     stopRow->setSpacing(4);
-    cbRecAvtoStop = new QCheckBox(QStringLiteral("Автоостанов через"), stopBox);
+    cbRecAvtoStop = new QCheckBox(QString::fromUtf8(kRecAutoStopCaption), stopBox);
     cbRecAvtoStop->setObjectName(QStringLiteral("cbRecAvtoStop"));
     cbRecAvtoStop->setFocusPolicy(Qt::NoFocus);
     edRecAvtoStopTime = new QLineEdit(QStringLiteral("100"), stopBox);
@@ -261,6 +263,9 @@ QWidget* RecPage::buildControls() {
     edRecAvtoStopTime->setMaxLength(3);
     edRecAvtoStopTime->setFixedWidth(edRecAvtoStopTime->fontMetrics().horizontalAdvance(QStringLiteral("0000")) + 12);
     edRecAvtoStopTime->installEventFilter(this);
+    // Digits only, pasted text included (the key filter sees no pasted characters).
+    edRecAvtoStopTime->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edRecAvtoStopTime));
     cbRecAvtoStopTimeDimersion = new QComboBox(stopBox);
     cbRecAvtoStopTimeDimersion->setObjectName(QStringLiteral("cbRecAvtoStopTimeDimersion"));
     cbRecAvtoStopTimeDimersion->addItems({QStringLiteral("сек."), QStringLiteral("мин."), QStringLiteral("час.")});

@@ -1,5 +1,7 @@
 #include "rec/rec_rules.h"
 
+#include "numbers.h"
+
 #include <QLocale>
 #include <QTime>
 
@@ -40,13 +42,14 @@ QString RecElapsedText(std::uint32_t seconds, const QLocale& locale) {
     return text;
 }
 
+const char* const kRecAutoStopCaption = "Автоостанов через";
+
 RecAutoStop RecAutoStopFromInput(const QString& text, int unitIndex) {
     RecAutoStop result;
     result.text = text.isEmpty() ? QStringLiteral("100") : text;
-    bool ok = false;
-    long long value = result.text.toLongLong(&ok);
-    if (!ok || value < 0)
-        value = 0;
+    auto value = static_cast<long long>(requireNumberField(
+        result.text,
+        {.caption = QString::fromUtf8(kRecAutoStopCaption), .low = 0, .high = kRecAutoStopMaxNumber, .integer = true}));
     if (unitIndex == 2 && value > kRecAutoStopMaxHours) {
         value = kRecAutoStopMaxHours;
         result.text = QString::number(value);

@@ -26,13 +26,17 @@ std::uint32_t RecElapsedSeconds(std::uint32_t startTickMs, std::uint32_t nowTick
 QString RecElapsedText(std::uint32_t seconds, const QLocale& locale);
 
 // The auto-stop edit as a recording starts: an empty edit becomes "100", hours above 40 become
-// "40"; seconds = 60^unitIndex x the number (unitIndex 0 seconds, 1 minutes, 2 hours).
+// "40"; seconds = 60^unitIndex x the number (unitIndex 0 seconds, 1 minutes, 2 hours). Anything
+// but a whole number the edit can hold (a pasted text, a negative number) is refused with a
+// UserError naming the edit, so no recording starts that would stop after its first frame.
 struct RecAutoStop {
     QString text;
     std::uint32_t seconds = 0;
 };
 RecAutoStop RecAutoStopFromInput(const QString& text, int unitIndex);
 inline constexpr int kRecAutoStopMaxHours = 40;
+inline constexpr int kRecAutoStopMaxNumber = 999; // three digits
+extern const char* const kRecAutoStopCaption;
 
 // Keys the auto-stop edit takes: control characters (editing keys) and digits.
 bool RecAutoStopKeyAccepted(char16_t ch);
