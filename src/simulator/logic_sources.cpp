@@ -125,8 +125,8 @@ LogicSourcePtr parseChannelSource(int channel, const std::string& text, const st
     if (w.size() > 2 && (!toNumber(w[2], duty) || !(duty > 0.0 && duty < 1.0)))
         badValue(key, text, expected + "; доля строго между 0 и 1");
     double phase = 0.0;
-    if (w.size() > 3 && !toNumber(w[3], phase))
-        badValue(key, text, expected);
+    if (w.size() > 3 && (!toNumber(w[3], phase) || std::abs(phase) > 360.0))
+        badValue(key, text, expected + "; фаза от -360 до 360 градусов");
     return std::make_shared<ClockSource>(channel, frequency, duty, phase);
 }
 

@@ -95,6 +95,7 @@ TEST(Scenario, NumbersWithoutMeaningAreRefusedNamingTheirKey) {
         {"[instrument]\nusb_timing=7\n", "ключ usb_timing"},
         {"[instrument]\nclock_factor=1e300\n", "ключ clock_factor"},
         {"[instrument]\nclock_factor=0\n", "ключ clock_factor"},
+        {"[logic]\na0=clock 1000 0.5 1e300\n", "ключа a0"},
     };
     for (const auto& [text, named] : bad) {
         try {
