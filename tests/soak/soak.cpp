@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 namespace tralvex::soak {
@@ -360,8 +361,9 @@ void Soak::maybeSave(int pageIndex) {
         return;
     }
     ++figures_.savedFiles;
-    saved_.push_back({path, readFile(path)});
-    if (saved_.back().bytes.empty())
+    const std::string bytes = readFile(path);
+    saved_.push_back({path, bytes.size(), std::hash<std::string>{}(bytes)});
+    if (bytes.empty())
         fail("the saved file " + path.string() + " is empty");
     if (saved_.size() > kSavedFilesKept) {
         std::filesystem::remove(saved_.front().path);
@@ -371,7 +373,8 @@ void Soak::maybeSave(int pageIndex) {
 
 bool Soak::checkSavedFiles() {
     for (const SavedFile& file : saved_)
-        if (readFile(file.path) != file.bytes)
+        if (const std::string bytes = readFile(file.path);
+            bytes.size() != file.size || std::hash<std::string>{}(bytes) != file.hash)
             return fail("the saved file " + file.path.string() + " changed");
     return true;
 }

@@ -54,7 +54,8 @@ private:
     struct PageRun;
     struct SavedFile {
         std::filesystem::path path;
-        std::string bytes;
+        std::size_t size = 0;
+        std::size_t hash = 0; // of the bytes: the soak's own memory stays small and even
     };
 
     bool captureEpisode(int pageIndex);

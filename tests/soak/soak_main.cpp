@@ -66,6 +66,8 @@ Memory measure() {
 // frames, threads or records grows with the number of cycles and passes them in a long run.
 constexpr double kHeapToleranceBytes = 16.0 * 1024 * 1024;
 constexpr double kHeapToleranceShare = 0.10;
+// A line of figures this often, so a long run shows how memory moves (taken mid-state, not quiesced).
+constexpr double kProgressSeconds = 60.0;
 
 } // namespace
 
@@ -97,8 +99,18 @@ int main(int argc, char** argv) {
         QElapsedTimer clock;
         clock.start();
         bool warmedUp = false;
+        double nextProgress = kProgressSeconds;
         while (ok && clock.elapsed() < options.seconds * 1000.0) {
             ok = soak.runEpisode();
+            if (clock.elapsed() >= nextProgress * 1000.0) {
+                nextProgress += kProgressSeconds;
+                const Memory now = measure();
+                std::printf("soak: %5.0f s: %llu episodes, %llu capture cycles, VmRSS %zu KiB, heap %zu\n",
+                            clock.elapsed() / 1000.0, static_cast<unsigned long long>(soak.figures().episodes),
+                            static_cast<unsigned long long>(soak.figures().captureCycles), now.residentKiB,
+                            now.heapBytes);
+                std::fflush(stdout);
+            }
             if (!warmedUp && clock.elapsed() >= warmUpSeconds * 1000.0) {
                 soak.quiesce();
                 warm = measure();
