@@ -11,6 +11,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QPixmapCache>
 #include <QTabWidget>
 #include <QThread>
 
@@ -258,6 +259,7 @@ bool Soak::recoveryRun(PageRun& run, FaultKind after) {
 
 bool Soak::updateEpisode() {
     ++figures_.episodesByPage["firmware update"];
+    t_.sim.instrument.clearCommandLog();
     if (image_.empty()) {
         image_.resize(static_cast<std::size_t>(pick(1000, static_cast<int>(kMaxFirmwareSize))));
         for (std::uint8_t& b : image_)
@@ -382,6 +384,9 @@ bool Soak::checkSavedFiles() {
 void Soak::quiesce() {
     for (MainPage* page : t_.window->pageList())
         page->clear();
+    // The style keeps a picture of every button look it drew (a run button's colour change is a
+    // new look) up to the cache's limit: not the application's memory.
+    QPixmapCache::clear();
     t_.sim.instrument.clearCommandLog();
     QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
