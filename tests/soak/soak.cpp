@@ -107,6 +107,13 @@ bool Soak::expectNoErrors(const char* when) {
     return fail(std::string("unexpected error box ") + when + ":" + texts);
 }
 
+bool Soak::workerRunning() const {
+    for (QThread* thread : t_.window->findChildren<QThread*>())
+        if (thread->isRunning())
+            return true;
+    return false;
+}
+
 bool Soak::waitUntil(const std::function<bool()>& condition, int ms) {
     return QTest::qWaitFor(condition, ms);
 }
@@ -188,9 +195,8 @@ bool Soak::captureEpisode(int pageIndex) {
         return fail("the run did not end after the reset button" + what);
     if (run.cycle && run.cycle->isWaiting())
         return fail("a frame wait is still registered after the run ended" + what);
-    for (QThread* thread : t_.window->findChildren<QThread*>())
-        if (thread->isRunning())
-            return fail("a worker thread is still running after the run ended" + what);
+    if (workerRunning())
+        return fail("a worker thread is still running after the run ended" + what);
     if (!run.buttonsIdle())
         return fail("the run buttons are not back in their idle state" + what);
     for (int i = 0; i < t_.window->pages()->count(); ++i)
@@ -324,6 +330,8 @@ bool Soak::updateEpisode() {
         return fail("the instrument stayed in its loader after the update" + what);
     if (t_.window->toolWindows().update->isVisible())
         return fail("the update window stayed open after its success" + what);
+    if (t_.window->toolWindows().update->updateRunning() || workerRunning())
+        return fail("a thread of the update is still running after its end" + what);
     return true;
 }
 

@@ -66,6 +66,8 @@ private:
     bool fail(const std::string& what);
     bool expectNoErrors(const char* when);
     bool waitUntil(const std::function<bool()>& condition, int ms);
+    // A thread under the main window (a page's worker, the update's) still runs.
+    bool workerRunning() const;
 
     int pick(int from, int to) { return std::uniform_int_distribution<int>(from, to)(random_); }
     bool chance(double p) { return std::bernoulli_distribution(p)(random_); }
