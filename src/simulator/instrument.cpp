@@ -379,7 +379,9 @@ InstrumentReply Instrument::read(std::size_t maxLength) {
     InstrumentReply reply;
     if (maxLength == 0)
         return reply;
-    if (replies_.empty() && recorder_) {
+    const bool streamStalled = recorder_ && faults_.stallStream >= 0 &&
+                               recorder_->blocksSent >= static_cast<std::uint64_t>(faults_.stallStream);
+    if (replies_.empty() && recorder_ && !streamStalled) {
         Nanos ready = recorderBlockReady(*recorder_, recorder_->blocksSent);
         if (clock_.now() < ready) {
             reply.readyAt = ready;

@@ -24,6 +24,7 @@ struct InstrumentFaults {
     int failAckBlock = -1;     // this update block is acknowledged with 0
     bool ignoreStatus = false; // no reply to cmdStatus
     int shortCalibration = -1; // when >= 0: the calibration reply has this many bytes
+    int stallStream = -1;      // when >= 0: the recorder stream delivers no block past this many
 };
 
 // What an IN read finds.

@@ -141,6 +141,23 @@ TEST(Instrument, RecorderStreamsTenMillisecondsPerSampleUntilReset) {
     EXPECT_EQ(s.session.UsbRead(raw.data(), kBlockSize), 0u); // the stream has ended
 }
 
+TEST(Instrument, StalledRecorderStreamDeliversNoBlockPastItsCount) {
+    SimulatedSession s(dcScenario(0.5, -0.5));
+    ASSERT_TRUE(s.session.UsbOpen());
+    s.session.UsbReset(false);
+    s.session.setReadTimeout(UsbSession::RecorderReadTimeout);
+    InstrumentFaults faults;
+    faults.stallStream = 3;
+    s.instrument.setFaults(faults);
+    s.session.UsbWrite(RecorderStartFrame(true, true, true, true));
+    Frame raw{};
+    for (std::size_t block = 0; block < 3; ++block)
+        ASSERT_EQ(s.session.UsbRead(raw.data(), kBlockSize), kBlockSize) << block;
+    EXPECT_EQ(s.session.UsbRead(raw.data(), kBlockSize), 0u);
+    s.instrument.setFaults({});
+    EXPECT_EQ(s.session.UsbRead(raw.data(), kBlockSize), kBlockSize); // the stream goes on where it stopped
+}
+
 TEST(Instrument, CalibrationTableIsStoredAndReadBack) {
     Scenario sc = Scenario::builtIn();
     sc.storedCalibration.reset();
