@@ -58,7 +58,10 @@ TEST(Application, EndsOnSigtermAndSigintWritingItsSettings) {
             FAIL() << "still running 5 s after signal " << signal;
         }
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "signal " << signal << " status " << status;
-        EXPECT_LT(took, 300ms) << signal;
+        // The 300 ms the user may wait is measured on a release build by bench/bench_close; here,
+        // under the sanitizer and beside other tests, the bound only tells a prompt exit from a
+        // process held up by a hung transfer.
+        EXPECT_LT(took, 1500ms) << signal;
         EXPECT_TRUE(fs::exists(app.folder / "tralvex.ini")) << signal;
     }
 }
