@@ -36,9 +36,7 @@ const char* const kCliUsage =
 
 namespace {
 
-// The widest input range is ±20 V: a trigger level beyond it is never crossed.
-constexpr double kWidestRangeVolts = 20.0;
-const std::vector<int> kRanges = {20000, 10000, 5000, 2000, 1000, 500, 200, 100};
+const std::vector<int> kRanges = {20000, 10000, 5000, 2000, 1000, 500, 200, 100}; // mV, widest first
 
 // Texts of the options that are turned into settings once the command line is read.
 struct AnalogWords {
@@ -69,7 +67,8 @@ void addOscOptions(CLI::App& osc, CliOptions& o, AnalogWords& w) {
     osc.add_option("--trigger", w.trigger, "Канал синхронизации")->check(WordOf({"off", "A", "B"}));
     osc.add_option("--edge", w.edge, "Фронт синхронизации")->check(WordOf({"rising", "falling"}));
     osc.add_option("--level", o.triggerLevel, "Уровень синхронизации, В")
-        ->check(NumberIn(-kWidestRangeVolts, kWidestRangeVolts));
+        // A level beyond the widest range is never crossed.
+        ->check(NumberIn(-kRanges.front() / 1000.0, kRanges.front() / 1000.0));
     osc.add_option("--smooth-a", o.smoothA, "Сглаживание канала A")->check(IntegerIn(0, 3));
     osc.add_option("--smooth-b", o.smoothB, "Сглаживание канала B")->check(IntegerIn(0, 3));
 }

@@ -194,7 +194,7 @@ RecorderJournalContent LoadRecorderJournal(const std::filesystem::path& path) {
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     if (!error && size > kJournalMaxBytes)
         throw RecorderJournalRefused(path, "журнал слишком велик.");
-    return DecodeRecorderJournal(ReadWholeFile(path), path);
+    return DecodeRecorderJournal(ReadWholeFile(path, kJournalMaxBytes), path);
 }
 
 } // namespace tralvex

@@ -8,6 +8,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <string>
 
 namespace tralvex::logic {
 
@@ -58,11 +59,18 @@ double SearchUnitPeriod(const LogicState& s, LogicBus bus) {
 
 void SyncSearchFields(LogicState& s, SearchField edited, std::string_view text) {
     long long v = 0;
-    if (edited == SearchField::Bin)
+    // Only the field's own digits: anything else would search for a value never typed.
+    if (edited == SearchField::Bin) {
+        if (text.size() > 8 || text.find_first_not_of("01") != std::string_view::npos)
+            throw UserError("Поле «BIN:»: «" + std::string(text) +
+                            "» не является двоичным числом.\r\nВведите до 8 цифр 0 и 1.");
         v = BinToByte(text);
-    else if (edited == SearchField::Hex)
+    } else if (edited == SearchField::Hex) {
+        if (text.size() > 2 || text.find_first_not_of("0123456789ABCDEFabcdef") != std::string_view::npos)
+            throw UserError("Поле «HEX:»: «" + std::string(text) +
+                            "» не является шестнадцатеричным числом.\r\nВведите до 2 цифр 0-9, A-F.");
         v = HexToByte(text);
-    else {
+    } else {
         auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
         if (text.empty() || ec != std::errc() || end != text.data() + text.size())
             throw UserError("«" + std::string(text) + "» не является целым числом.");

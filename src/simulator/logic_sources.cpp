@@ -1,6 +1,7 @@
 #include "logic_sources.h"
 
 #include "scenario.h"
+#include "scenario_numbers.h"
 
 #include <algorithm>
 #include <charconv>
@@ -33,15 +34,10 @@ std::vector<std::string> words(const std::string& text) {
                         ").");
 }
 
-bool toNumber(const std::string& word, double& out) {
-    auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), out);
-    return ec == std::errc() && end == word.data() + word.size() && std::isfinite(out);
-}
-
 double frequencyWord(const std::string& word, const std::string& key, const std::string& text,
                      const std::string& expected) {
     double f = 0.0;
-    if (!toNumber(word, f) || !(f > 0.0) || f > kMaxFrequency)
+    if (!ReadScenarioNumber(word, f) || !(f > 0.0) || f > kMaxFrequency)
         badValue(key, text, expected + "; частота от 0 до 1e9 Гц");
     return f;
 }
@@ -122,10 +118,10 @@ LogicSourcePtr parseChannelSource(int channel, const std::string& text, const st
         badValue(key, text, expected);
     double frequency = frequencyWord(w[1], key, text, expected);
     double duty = 0.5;
-    if (w.size() > 2 && (!toNumber(w[2], duty) || !(duty > 0.0 && duty < 1.0)))
+    if (w.size() > 2 && (!ReadScenarioNumber(w[2], duty) || !(duty > 0.0 && duty < 1.0)))
         badValue(key, text, expected + "; доля строго между 0 и 1");
     double phase = 0.0;
-    if (w.size() > 3 && (!toNumber(w[3], phase) || std::abs(phase) > 360.0))
+    if (w.size() > 3 && (!ReadScenarioNumber(w[3], phase) || std::abs(phase) > 360.0))
         badValue(key, text, expected + "; фаза от -360 до 360 градусов");
     return std::make_shared<ClockSource>(channel, frequency, duty, phase);
 }

@@ -1,6 +1,7 @@
 // Reading of the protocol keys of the [logic] section (format in protocol_sources.h).
 #include "protocol_sources.h"
 #include "scenario.h"
+#include "scenario_numbers.h"
 
 #include <charconv>
 #include <cmath>
@@ -55,9 +56,8 @@ public:
             return fallback;
         std::string t = text(name, "");
         double v = 0.0;
-        auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), v);
-        if (ec != std::errc() || end != t.data() + t.size() || !(v >= lo && v <= hi))
-            fail(name + ": число от " + shortNumber(lo) + " до " + shortNumber(hi));
+        if (!ReadScenarioNumber(t, v) || !(v >= lo && v <= hi))
+            fail(name + ": число от " + ScenarioNumberText(lo) + " до " + ScenarioNumberText(hi));
         return v;
     }
     std::uint8_t byte(const std::string& name, std::uint8_t fallback) {
@@ -115,11 +115,6 @@ public:
     }
 
 private:
-    static std::string shortNumber(double v) {
-        char buf[32];
-        auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
-        return std::string(buf, end);
-    }
     std::string key_;
     std::map<std::string, std::string> words_;
     std::map<std::string, bool> used_;

@@ -2,11 +2,8 @@
 
 #include "atomic_write.h"
 #include "clock.h"
+#include "scenario_numbers.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdio>
-#include <fstream>
 #include <sstream>
 #include <vector>
 
@@ -16,9 +13,7 @@ namespace {
 
 double number(const std::string& section, const std::string& key, const std::string& text) {
     double v = 0.0;
-    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
-    // "nan" and "inf" read as numbers but describe no signal.
-    if (ec != std::errc() || end != text.data() + text.size() || !std::isfinite(v))
+    if (!ReadScenarioNumber(text, v))
         throw ScenarioError("Сценарий, раздел [" + section + "]: неверное число в ключе " + key + ": «" + text + "».");
     return v;
 }
@@ -28,17 +23,11 @@ double number(const std::string& section, const std::string& key, const std::str
 constexpr double kMaxVolts = 1000.0;
 constexpr double kMaxHertz = 1e9;
 
-std::string shortNumber(double v) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
-    return text;
-}
-
 double number(const std::string& section, const std::string& key, const std::string& text, double low, double high) {
     const double v = number(section, key, text);
     if (v < low || v > high)
-        throw ScenarioError("Сценарий, раздел [" + section + "]: ключ " + key + " должен быть от " + shortNumber(low) +
-                            " до " + shortNumber(high) + ", а не «" + text + "».");
+        throw ScenarioError("Сценарий, раздел [" + section + "]: ключ " + key + " должен быть от " +
+                            ScenarioNumberText(low) + " до " + ScenarioNumberText(high) + ", а не «" + text + "».");
     return v;
 }
 

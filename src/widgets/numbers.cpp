@@ -81,14 +81,17 @@ double requireNumberField(const QString& text, const NumberField& field) {
 }
 
 double requireNumberField(QLineEdit* edit, const NumberField& field) {
-    QString why;
-    const std::optional<double> value = readNumberField(edit->text(), field, &why);
-    if (!value) {
-        edit->setFocus();
-        edit->selectAll();
-        throw UserError(why.toStdString());
+    try {
+        return requireNumberField(edit->text(), field);
+    } catch (const UserError&) {
+        selectForCorrection(edit);
+        throw;
     }
-    return *value;
+}
+
+void selectForCorrection(QLineEdit* edit) {
+    edit->setFocus();
+    edit->selectAll();
 }
 
 bool isDecimalSeparatorKey(QChar c) {

@@ -39,6 +39,9 @@ std::optional<double> readNumberField(const QString& text, const NumberField& fi
 double requireNumberField(const QString& text, const NumberField& field);
 double requireNumberField(QLineEdit* edit, const NumberField& field);
 
+// A refused field gets the focus with its text selected, for the correction.
+void selectForCorrection(QLineEdit* edit);
+
 // True for the characters a number edit takes as its decimal separator.
 bool isDecimalSeparatorKey(QChar c);
 

@@ -78,6 +78,10 @@ TEST(BusSearch, FieldsSyncThroughTheLowEightBits) {
     SyncSearchFields(s, SearchField::Hex, "a5");
     EXPECT_EQ(s.SearchValue, 0xA5);
     EXPECT_THROW(SyncSearchFields(s, SearchField::Dec, ""), UserError);
+    for (const char* notBinary : {"0120", "101010101", "1 0"})
+        EXPECT_THROW(SyncSearchFields(s, SearchField::Bin, notBinary), UserError) << notBinary;
+    for (const char* notHex : {"G1", "ABC", "-1"})
+        EXPECT_THROW(SyncSearchFields(s, SearchField::Hex, notHex), UserError) << notHex;
     EXPECT_EQ(s.SearchValue, 0xA5);
 }
 

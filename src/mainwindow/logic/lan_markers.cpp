@@ -18,7 +18,6 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QRadioButton>
-#include <QRegularExpression>
 
 namespace tralvex {
 
@@ -77,22 +76,14 @@ void LanPage::SyncSearchFields() {
     // only their digits from the keyboard and from the clipboard; the check is here as well so
     // that nothing else is searched for.
     const QString text = field->text().trimmed();
-    if (*editedSearchField == logic::SearchField::Dec) {
-        requireNumberField(field, {.caption = QStringLiteral("DEC:"), .low = 0, .high = 999, .integer = true});
-    } else {
-        const bool bin = *editedSearchField == logic::SearchField::Bin;
-        static const QRegularExpression binary(QRegularExpression::anchoredPattern(QStringLiteral("[01]{0,8}")));
-        static const QRegularExpression hex(QRegularExpression::anchoredPattern(QStringLiteral("[0-9A-Fa-f]{0,2}")));
-        if (!(bin ? binary : hex).match(text).hasMatch()) {
-            field->setFocus();
-            field->selectAll();
-            throw UserError(bin ? "Поле «BIN:»: «" + text.toStdString() +
-                                      "» не является двоичным числом.\r\nВведите до 8 цифр 0 и 1."
-                                : "Поле «HEX:»: «" + text.toStdString() +
-                                      "» не является шестнадцатеричным числом.\r\nВведите до 2 цифр 0-9, A-F.");
-        }
+    try {
+        if (*editedSearchField == logic::SearchField::Dec)
+            requireNumberField(text, {.caption = QStringLiteral("DEC:"), .low = 0, .high = 999, .integer = true});
+        logic::SyncSearchFields(state, *editedSearchField, text.toStdString());
+    } catch (const UserError&) {
+        selectForCorrection(field);
+        throw;
     }
-    logic::SyncSearchFields(state, *editedSearchField, text.toStdString());
     editedSearchField.reset();
     const logic::SearchFieldTexts t = logic::SearchFieldTextsFor(state.SearchValue);
     edLANFindBIN->setText(QString::fromStdString(t.bin));

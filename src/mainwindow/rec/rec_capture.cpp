@@ -5,6 +5,7 @@
 #include "chart.h"
 #include "chart_series.h"
 #include "error_reporter.h"
+#include "numbers.h"
 #include "rec/rec_page.h"
 #include "rec/rec_rules.h"
 #include "rec/rec_worker.h"
@@ -52,8 +53,7 @@ void RecPage::startRecording() {
         stop = RecAutoStopFromInput(edRecAvtoStopTime->text(), cbRecAvtoStopTimeDimersion->currentIndex());
     } catch (const UserError&) {
         spbtRecRun->setDown(false);
-        edRecAvtoStopTime->setFocus();
-        edRecAvtoStopTime->selectAll();
+        selectForCorrection(edRecAvtoStopTime);
         throw;
     }
     applyToAcquisition();
